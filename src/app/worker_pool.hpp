@@ -1,0 +1,36 @@
+#pragma once
+// Runs plug-in commands off the UI thread: one worker per core, started on first use.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace morvane::app {
+
+class WorkerPool {
+ public:
+  using Task = std::function<void()>;
+
+  explicit WorkerPool(unsigned threads = 0);  // 0: one per available core
+  ~WorkerPool();                              // finishes queued tasks, then joins
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void post(Task task);
+
+ private:
+  void start_locked();
+  void run();
+
+  unsigned wanted_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Task> tasks_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+};
+
+}  // namespace morvane::app
