@@ -19,9 +19,16 @@ int main(int argc, char** argv) {
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   std::ofstream out(argv[4], std::ios::binary);
   out << "// Generated from " << argv[3] << "; do not edit.\n#include <string_view>\n"
-      << "namespace " << argv[1] << " {\nstatic constexpr char data[] = {";
-  for (unsigned char c : text) out << static_cast<int>(c) << ',';
-  out << "0};\nextern const std::string_view " << argv[2] << ";\nconst std::string_view " << argv[2]
+      << "namespace " << argv[1] << " {\nstatic constexpr char data[] =\n\"";
+  // Octal escapes for every byte: safe for any content, including UTF-8 and quotes.
+  size_t column = 0;
+  for (unsigned char c : text) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+    out << escaped;
+    if (++column % 32 == 0) out << "\"\n\"";
+  }
+  out << "\";\nextern const std::string_view " << argv[2] << ";\nconst std::string_view " << argv[2]
       << "{data, " << text.size() << "};\n}\n";
   return out ? 0 : 1;
 }

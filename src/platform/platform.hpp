@@ -1,0 +1,109 @@
+#pragma once
+// What the core needs from a desktop platform, and the callbacks the platform makes into the core.
+// A port (gtk/, later macos/) implements Platform and PlatformWindow; the core implements the
+// clients. Every call in either direction happens on the main thread, except Platform::post.
+
+#include "app/menu_model.hpp"
+#include "app/window_geometry.hpp"
+#include "config/window_config.hpp"
+#include "config/window_icon.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morvane::platform {
+
+// A request a web view makes to one of our URL schemes.
+struct SchemeRequest {
+  std::string scheme;
+  std::string method;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// Finishes one scheme request. Call exactly once, on the main thread.
+using SchemeReply = std::function<void(SchemeResponse)>;
+
+struct DragEvent {
+  enum class Kind { Enter, Over, Drop, Leave } kind = Kind::Enter;
+  std::vector<std::string> paths;  // absolute file paths, in the order the drag gives them
+  std::int32_t x = 0, y = 0;       // whole points from the web view's top-left
+};
+
+// The core's side of one window and its web view.
+class WindowClient {
+ public:
+  virtual ~WindowClient() = default;
+  // The user asked to close the window; return false to keep it open.
+  virtual bool close_requested() = 0;
+  virtual void destroyed() = 0;
+  virtual void resized(std::uint32_t width, std::uint32_t height) {}  // physical pixels
+  virtual void moved(std::int32_t x, std::int32_t y) {}                 // physical pixels
+  virtual void focus_changed(bool focused) {}
+  virtual void scale_changed(double scale, std::uint32_t width, std::uint32_t height) {}
+  virtual void theme_changed(bool dark) {}
+  virtual void drag(DragEvent event) {}
+
+  virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
+  // Text posted by page script to the "ipc" message handler, with the posting frame's address.
+  virtual void script_message(std::string text, std::string frame_url) = 0;
+  virtual bool allow_navigation(const std::string& url) { return true; }
+  // The main frame failed to load for a network reason; returns the page to show instead, if any.
+  virtual std::optional<std::string> load_failed_page(const std::string& url) { return std::nullopt; }
+};
+
+struct WindowSpec {
+  config::WindowConfig record;
+  std::optional<app::LogicalPosition> position;  // computed by the core when centring
+  config::WindowIcon icon;
+  std::vector<std::string> scripts;  // injected at document start into the main frame, in order
+  std::vector<std::string> schemes;  // URL schemes routed to WindowClient::scheme_request
+};
+
+class PlatformWindow {
+ public:
+  virtual ~PlatformWindow() = default;
+  virtual void evaluate_script(const std::string& script) = 0;
+  virtual void close() = 0;  // asks like the close button does
+  virtual void toggle_maximize() = 0;
+  virtual void start_dragging() {}
+};
+
+struct Monitor {
+  app::WorkArea work_area;
+  double scale = 1.0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Connects to the display; fails when there is none.
+  virtual std::expected<void, std::string> init() = 0;
+  // The name the system reports for the running app (may be empty).
+  virtual std::string application_name() = 0;
+  virtual void set_menu(app::Menu menu) = 0;
+  virtual Monitor primary_monitor() = 0;
+  virtual std::expected<std::unique_ptr<PlatformWindow>, std::string> create_window(WindowSpec spec,
+                                                                                    WindowClient& client) = 0;
+  // Runs the loop; `launched` runs once the loop is up. Returns when quit() is called.
+  virtual void run(std::function<void()> launched) = 0;
+  virtual void quit() = 0;
+  // Thread-safe: runs the task on the main thread on a later loop iteration.
+  virtual void post(std::function<void()> task) = 0;
+};
+
+}  // namespace morvane::platform
