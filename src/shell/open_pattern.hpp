@@ -1,0 +1,45 @@
+#pragma once
+// The open pattern: which addresses a page may hand to the system opener.
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace re2 {
+class RE2;
+}
+
+namespace morvane::shell {
+
+class OpenPattern {
+ public:
+  // Web, mail and telephone addresses with at least two characters after the scheme.
+  static constexpr std::string_view default_text = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+  static OpenPattern standard();
+  static OpenPattern denying_all();
+  // From the plug-in's `open` setting: absent, null or true give the default, false denies
+  // every address, a string is anchored at both ends. Fails with a settings error text.
+  static std::expected<OpenPattern, std::string> from_setting(const nlohmann::json& settings);
+  // Compiles `text` with \w as the Unicode word class. Fails with "invalid regex ...".
+  static std::expected<OpenPattern, std::string> compile(std::string text);
+
+  // Empty when `address` may be opened; otherwise the refusal text for the page.
+  std::expected<void, std::string> check(std::string_view address) const;
+
+  const std::string& text() const { return text_; }
+
+ private:
+  OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex);
+
+  std::string text_;
+  std::shared_ptr<const re2::RE2> regex_;  // none: nothing may be opened
+};
+
+// Rewrites \w and \W so they mean the Unicode word class rather than ASCII.
+std::string with_unicode_word_class(std::string_view pattern);
+
+}  // namespace morvane::shell
