@@ -41,11 +41,13 @@ PageEvent theme_changed_event(Theme theme) {
 PageEvent drag_event(const DragNotice& notice) {
   switch (notice.kind) {
     case DragKind::Enter:
-      return named(event_names::drag_enter, {{"paths", notice.paths}, {"position", position_of(notice)}});
+      return named(event_names::drag_enter,
+                   {{"paths", notice.paths}, {"position", position_of(notice)}});
     case DragKind::Over:
       return named(event_names::drag_over, {{"position", position_of(notice)}});
     case DragKind::Drop:
-      return named(event_names::drag_drop, {{"paths", notice.paths}, {"position", position_of(notice)}});
+      return named(event_names::drag_drop,
+                   {{"paths", notice.paths}, {"position", position_of(notice)}});
     case DragKind::Leave:
       break;
   }

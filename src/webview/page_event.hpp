@@ -2,13 +2,12 @@
 // A page event: a named notification with a JSON payload, and builders for the events the window
 // and the web view raise. Sizes and positions in window events are physical pixels.
 
-#include "webview/drag_notice.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+
+#include "webview/drag_notice.hpp"
 
 namespace morvane::webview {
 

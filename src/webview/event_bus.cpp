@@ -1,0 +1,80 @@
+#include "webview/event_bus.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "webview/event_name.hpp"
+#include "webview/event_scripts.hpp"
+
+namespace morvane::webview {
+
+EventBus::EventBus(Evaluate evaluate) : evaluate_(std::move(evaluate)) {}
+
+EventId EventBus::record(Listener listener) {
+  listener.id = next_id_++;
+  listeners_.push_back(std::move(listener));
+  return listeners_.back().id;
+}
+
+std::expected<EventId, std::string> EventBus::listen(std::string webview_label, std::string event,
+                                                     EventTarget target, std::uint32_t handler) {
+  if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
+  std::lock_guard lock(mutex_);
+  const EventId id = record({0, event, target, webview_label, handler, nullptr});
+  evaluate_(std::move(webview_label), listener_registration_script(event, id, target, handler));
+  return id;
+}
+
+std::expected<EventId, std::string> EventBus::listen_native(std::string event, EventTarget target,
+                                                            NativeHandler handler) {
+  if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
+  if (!handler) return std::unexpected(std::string("a native listener needs a handler"));
+  std::lock_guard lock(mutex_);
+  return record({0, std::move(event), std::move(target), {}, 0, std::move(handler)});
+}
+
+void EventBus::unlisten(EventId id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [id](const Listener& listener) { return listener.id == id; });
+}
+
+std::expected<void, std::string> EventBus::emit(const PageEvent& event) {
+  return emit_to(EventTarget::any(), event);
+}
+
+std::expected<void, std::string> EventBus::emit_to(const EventTarget& address,
+                                                   const PageEvent& event) {
+  if (auto valid = check_event_name(event.name); !valid) return std::unexpected(valid.error());
+  std::vector<NativeHandler> natives;
+  {
+    std::lock_guard lock(mutex_);
+    std::map<std::string_view, std::vector<EventId>> ids_by_webview;
+    for (const auto& listener : listeners_) {
+      if (listener.event != event.name || !reaches(address, listener.target)) continue;
+      if (listener.native)
+        natives.push_back(listener.native);
+      else
+        ids_by_webview[listener.webview_label].push_back(listener.id);
+    }
+    for (const auto& [webview_label, ids] : ids_by_webview)
+      evaluate_(std::string(webview_label), dispatch_script(event.name, event.payload, ids));
+  }
+  for (const auto& handler : natives) handler(event);
+  return {};
+}
+
+bool EventBus::page_listens(std::string_view event, const EventTarget& address) const {
+  std::lock_guard lock(mutex_);
+  return std::ranges::any_of(listeners_, [&](const Listener& listener) {
+    return !listener.native && listener.event == event && reaches(address, listener.target);
+  });
+}
+
+void EventBus::forget_webview(std::string_view webview_label) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& listener) {
+    return !listener.native && listener.webview_label == webview_label;
+  });
+}
+
+}  // namespace morvane::webview
