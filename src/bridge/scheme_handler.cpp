@@ -1,0 +1,55 @@
+#include "bridge/scheme_handler.hpp"
+
+#include "bridge/json_text.hpp"
+#include "bridge/scheme_request_parser.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace morvane::bridge {
+
+namespace {
+
+// Every response lets page script of any origin read it, "Bridge-Response" included.
+SchemeResponse response(int status, std::vector<std::pair<std::string, std::string>> headers, Bytes body) {
+  headers.emplace_back("Access-Control-Allow-Origin", "*");
+  headers.emplace_back("Access-Control-Expose-Headers", "Bridge-Response");
+  return {status, std::move(headers), std::move(body)};
+}
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+SchemeResponse text_response(int status, std::string_view text) {
+  return response(status, {{"Content-Type", "text/plain"}}, bytes_of(text));
+}
+
+SchemeResponse answered(std::string_view outcome, std::string_view type, Bytes body) {
+  return response(200, {{"Content-Type", std::string(type)}, {"Bridge-Response", std::string(outcome)}},
+                  std::move(body));
+}
+
+}  // namespace
+
+std::variant<SchemeResponse, CommandCall> handle_scheme_request(const SchemeRequest& request) {
+  if (request.method == "OPTIONS") return response(200, {{"Access-Control-Allow-Headers", "*"}}, {});
+  if (request.method != "POST") return text_response(405, "only POST and OPTIONS are allowed");
+  if (!request.webview_exists) return text_response(500, "failed to acquire webview reference");
+  auto call = parse_scheme_request(request);
+  if (!call) return text_response(500, call.error());
+  return std::move(*call);
+}
+
+SchemeResponse scheme_answer(const CommandAnswer& answer) {
+  if (auto* json = std::get_if<JsonAnswer>(&answer)) {
+    // The page parses this body; text that is not JSON would make it resend the call by the
+    // message handler and run the command twice, so it goes back as an error instead.
+    if (!is_json_text(json->json))
+      return answered("error", "application/json", bytes_of(to_json_text("command answer is not valid JSON")));
+    return answered("ok", "application/json", bytes_of(json->json));
+  }
+  if (auto* bytes = std::get_if<BytesAnswer>(&answer))
+    return answered("ok", "application/octet-stream", bytes->bytes);
+  return answered("error", "application/json", bytes_of(to_json_text(std::get<ErrorAnswer>(answer).value)));
+}
+
+}  // namespace morvane::bridge

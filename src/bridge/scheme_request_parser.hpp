@@ -1,0 +1,16 @@
+#pragma once
+// Reads a command call out of a bridge scheme POST request.
+
+#include "bridge/command_call.hpp"
+#include "bridge/scheme_exchange.hpp"
+
+#include <expected>
+#include <string>
+
+namespace morvane::bridge {
+
+// Checks, in order, the command name, content type, invoke key, Origin, both callback ids and the
+// body; the first failure ends parsing with the text the page receives.
+std::expected<CommandCall, std::string> parse_scheme_request(const SchemeRequest& request);
+
+}  // namespace morvane::bridge
