@@ -1,12 +1,11 @@
 #pragma once
-// The arguments of the `open` command, decoded from a call's body.
+// The arguments of the `open` command, decoded from its call.
 
 #include "bridge/command_call.hpp"
 
 #include <expected>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace morvane::shell {
 
@@ -15,7 +14,8 @@ struct OpenArguments {
   std::optional<std::string> application;  // from `with`, through the program table
 };
 
-// Fails with the page's invalid-arguments text for the first argument that does not decode.
-std::expected<OpenArguments, std::string> decode_open_arguments(const bridge::CommandBody& body);
+// `call.command` is the bare name "open". Fails with the page's invalid-arguments text for the
+// first argument that does not decode.
+std::expected<OpenArguments, std::string> decode_open_arguments(const bridge::CommandCall& call);
 
 }  // namespace morvane::shell

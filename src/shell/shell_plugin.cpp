@@ -34,7 +34,7 @@ std::expected<void, std::string> ShellPlugin::setup(const nlohmann::json& settin
 bool ShellPlugin::handle(app::PluginInvocation& invocation) {
   const std::string& command = invocation.call.command;
   if (command == "open") {
-    invocation.respond(open(invocation.call.body));
+    invocation.respond(open(invocation.call));
     return true;
   }
   if (std::ranges::find(program_commands, command) != program_commands.end()) {
@@ -44,8 +44,8 @@ bool ShellPlugin::handle(app::PluginInvocation& invocation) {
   return false;
 }
 
-bridge::CommandAnswer ShellPlugin::open(const bridge::CommandBody& body) const {
-  const auto arguments = decode_open_arguments(body);
+bridge::CommandAnswer ShellPlugin::open(const bridge::CommandCall& call) const {
+  const auto arguments = decode_open_arguments(call);
   if (!arguments) return bridge::error_text(arguments.error());
   if (const auto allowed = pattern_.check(arguments->path); !allowed) return bridge::error_text(allowed.error());
 

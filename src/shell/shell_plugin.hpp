@@ -20,7 +20,7 @@ class ShellPlugin final : public app::Plugin {
   void on_event(app::AppEvent event) override;
 
  private:
-  bridge::CommandAnswer open(const bridge::CommandBody& body) const;
+  bridge::CommandAnswer open(const bridge::CommandCall& call) const;
 
   PlatformOpener opener_;
   OpenPattern pattern_ = OpenPattern::standard();  // fixed after setup
