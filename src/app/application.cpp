@@ -37,13 +37,15 @@ int Application::run(platform::Platform& platform, AppOptions options) {
     return kFatalExitStatus;
   }
 
-  platform.run([&app] {
-    try {
-      app.on_launched();
-    } catch (const std::exception& error) {
-      app.fail(error.what());
-    }
-  });
+  platform.run(
+      [&app] {
+        try {
+          app.on_launched();
+        } catch (const std::exception& error) {
+          app.fail(error.what());
+        }
+      },
+      [&app] { app.exit(0); });
 
   app.deliver(AppEvent::Exit);
   app.windows_.clear();  // releases every window, web view and what they hold for pages
@@ -53,8 +55,9 @@ int Application::run(platform::Platform& platform, AppOptions options) {
 
 std::expected<void, std::string> Application::build(AppContext context) {
   context_.emplace(std::move(context));
-  if (auto ready = platform_.init(); !ready) return ready;
+  if (auto ready = platform_.init(context_->config.product_name, context_->config.identifier); !ready) return ready;
   platform_.set_menu(build_default_menu(platform_.application_name(), context_->package, context_->config));
+  for (auto& plugin : options_.extra_plugins) plugins_.add(plugin);
   for (const auto& plugin : plugins_.all()) {
     if (auto done = plugin->setup(context_->config.plugin_settings(plugin->name())); !done)
       return std::unexpected("failed to initialize plugin `" + std::string(plugin->name()) + "`: " + done.error());

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvane::app {
 
@@ -26,6 +27,8 @@ class AppWindow;
 struct AppOptions {
   std::string service_url = std::string(config::kServiceUrl);
   std::span<const content::ContentEntry> content = content::embedded_content();
+  // Registered after the app's own plug-ins (tests observe the app through them).
+  std::vector<std::shared_ptr<Plugin>> extra_plugins;
   // Runs on the main thread once the configured windows exist (tests drive the app from here).
   std::function<void(class Application&)> on_ready;
 };
@@ -44,6 +47,9 @@ class Application {
 
   // The window with this label, if it is open. Main thread only.
   AppWindow* window(const std::string& label);
+
+  const std::string& service_url() const { return options_.service_url; }
+  bool exiting() const { return exiting_; }
 
   // Ends the loop: plug-ins get Exit, then run() returns `status`.
   void exit(int status);

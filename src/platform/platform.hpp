@@ -91,16 +91,19 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Connects to the display; fails when there is none.
-  virtual std::expected<void, std::string> init() = 0;
+  // Connects to the display; fails when there is none. The name is how the app presents itself;
+  // the identifier names its data folders.
+  virtual std::expected<void, std::string> init(const std::string& application_name,
+                                                const std::string& identifier) = 0;
   // The name the system reports for the running app (may be empty).
   virtual std::string application_name() = 0;
   virtual void set_menu(app::Menu menu) = 0;
   virtual Monitor primary_monitor() = 0;
   virtual std::expected<std::unique_ptr<PlatformWindow>, std::string> create_window(WindowSpec spec,
                                                                                     WindowClient& client) = 0;
-  // Runs the loop; `launched` runs once the loop is up. Returns when quit() is called.
-  virtual void run(std::function<void()> launched) = 0;
+  // Runs the loop; `launched` runs once the loop is up and `quit_requested` whenever the user or
+  // the system asks the app to end (Quit, SIGINT, SIGTERM). Returns when quit() is called.
+  virtual void run(std::function<void()> launched, std::function<void()> quit_requested) = 0;
   virtual void quit() = 0;
   // Thread-safe: runs the task on the main thread on a later loop iteration.
   virtual void post(std::function<void()> task) = 0;

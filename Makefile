@@ -1,0 +1,14 @@
+# The two commands of the README.
+.PHONY: run test
+
+# Installs what is missing, builds a Release build and starts the app.
+run:
+	scripts/install-deps.sh run
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF
+	cmake --build build/release
+	build/release/morvane-chat
+
+# Installs what is missing, builds and runs every test.
+test:
+	scripts/install-deps.sh test
+	scripts/run-tests.sh

@@ -1,0 +1,127 @@
+#include "platform/gtk/gtk_platform.hpp"
+
+#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/web_view_setup.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+
+namespace morvane::platform::gtk {
+
+GtkPlatform::~GtkPlatform() {
+  while (g_idle_remove_by_data(this)) {
+  }
+}
+
+std::expected<void, std::string> GtkPlatform::init(const std::string& application_name,
+                                                   const std::string& identifier) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return std::unexpected(std::string("cannot open the display") +
+                           (display ? " \"" + std::string(display) + "\"" : " (DISPLAY is not set)"));
+  }
+  application_name_ = application_name;
+  identifier_ = identifier;
+  g_set_application_name(application_name.c_str());
+  gtk_window_set_default_icon_name(identifier.c_str());
+  return {};
+}
+
+Monitor GtkPlatform::primary_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  // GDK reports the work area in points; the centring works in physical pixels.
+  return {{area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
+           static_cast<std::uint32_t>(area.height * scale)},
+          static_cast<double>(scale)};
+}
+
+WebKitWebContext* GtkPlatform::web_context() {
+  if (context_) return context_.get();
+  // The default persistent store of this app: cookies, local storage and caches survive restarts.
+  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + identifier_;
+  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + identifier_;
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  context_ = GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
+  const std::string cookies = data_dir + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  // Spell checking in the languages of the user's locale.
+  std::vector<const gchar*> languages;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) {
+    const std::string_view language(*name);
+    if (language != "C" && language != "POSIX" && language.find('.') == language.npos &&
+        language.find('@') == language.npos)
+      languages.push_back(*name);
+  }
+  languages.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+  webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
+  register_schemes(context_.get());
+  return context_.get();
+}
+
+std::expected<std::unique_ptr<PlatformWindow>, std::string> GtkPlatform::create_window(WindowSpec spec,
+                                                                                       WindowClient& client) {
+  return GtkAppWindow::create(*this, std::move(spec), client);
+}
+
+void GtkPlatform::run(std::function<void()> launched, std::function<void()> quit_requested) {
+  quit_requested_ = std::move(quit_requested);
+  const auto on_signal = +[](gpointer self) -> gboolean {
+    static_cast<GtkPlatform*>(self)->request_quit();
+    return G_SOURCE_CONTINUE;
+  };
+  const guint sigint = g_unix_signal_add(SIGINT, on_signal, this);
+  const guint sigterm = g_unix_signal_add(SIGTERM, on_signal, this);
+  post(std::move(launched));  // the first loop iteration is the launch notice
+  running_ = true;
+  if (!stop_requested_) gtk_main();
+  running_ = false;
+  g_source_remove(sigint);
+  g_source_remove(sigterm);
+}
+
+void GtkPlatform::request_quit() {
+  if (quit_requested_)
+    quit_requested_();
+  else
+    quit();
+}
+
+void GtkPlatform::quit() {
+  stop_requested_ = true;
+  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkPlatform::post(std::function<void()> task) {
+  std::lock_guard lock(posted_mutex_);
+  posted_.push_back(std::move(task));
+  if (!drain_scheduled_) {
+    drain_scheduled_ = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, &GtkPlatform::drain_posted, this, nullptr);
+  }
+}
+
+gboolean GtkPlatform::drain_posted(gpointer raw) {
+  auto* self = static_cast<GtkPlatform*>(raw);
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(self->posted_mutex_);
+    batch.swap(self->posted_);
+    self->drain_scheduled_ = false;
+  }
+  for (auto& task : batch) task();  // in the order they were posted
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace morvane::platform::gtk

@@ -1,0 +1,258 @@
+#include "platform/gtk/web_view_setup.hpp"
+
+#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/gtk_window.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace morvane::platform::gtk {
+namespace {
+
+constexpr const char* kSchemes[] = {"bridge", "ipc"};
+
+std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  std::uint8_t chunk[16384];
+  for (;;) {
+    const gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (got <= 0) break;
+    body.insert(body.end(), chunk, chunk + got);
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> reply(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+      webkit_uri_scheme_response_set_content_type(reply.get(), value.c_str());
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
+  GObjectPtr<WebKitURISchemeRequest> request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw)));
+  GtkAppWindow* window = GtkAppWindow::from_web_view(webkit_uri_scheme_request_get_web_view(raw));
+  if (!window) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
+    webkit_uri_scheme_request_finish_error(raw, error);
+    g_error_free(error);
+    return;
+  }
+  SchemeRequest call;
+  call.scheme = webkit_uri_scheme_request_get_scheme(raw);
+  call.url = webkit_uri_scheme_request_get_uri(raw);
+  const char* method = webkit_uri_scheme_request_get_http_method(raw);
+  call.method = method ? method : "GET";
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw)) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char *name = nullptr, *value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) call.headers.emplace_back(name, value);
+  }
+  call.body = read_body(raw);
+  // The reply may come later (a command answering from a worker); it is always finished once.
+  auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request));
+  window->client().scheme_request(std::move(call), [shared](SchemeResponse response) {
+    if (*shared) finish(shared->get(), response);
+    shared->reset();
+  });
+}
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer raw) {
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  const char* uri = webkit_web_view_get_uri(window->web_view());
+  window->client().script_message(text, uri ? uri : "");
+  g_free(text);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer raw) {
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitURIRequest* request =
+          webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (uri && !window->client().allow_navigation(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);  // no new windows
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // A response the view cannot show is never downloaded.
+      if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }  // window.open -> null
+
+std::string origin_of(const char* uri) {
+  if (!uri) return "this page";
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return uri;
+  std::string origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "");
+  if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
+  g_uri_unref(parsed);
+  return origin;
+}
+
+gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest* request, gpointer raw) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine's default: deny
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const bool camera = webkit_user_media_permission_is_for_video_device(media);
+  const bool microphone = webkit_user_media_permission_is_for_audio_device(media);
+  const char* what = camera && microphone ? "your camera and microphone" : camera ? "your camera" : "your microphone";
+  const std::string origin = origin_of(webkit_web_view_get_uri(web_view));
+  GtkWidget* dialog = gtk_message_dialog_new(window->gtk_window(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "Allow %s to use %s?", origin.c_str(), what);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
+  g_object_ref(request);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer request) {
+                     auto* permission = WEBKIT_PERMISSION_REQUEST(request);
+                     // Anything but Allow, including closing the dialog, denies.
+                     response == GTK_RESPONSE_ACCEPT ? webkit_permission_request_allow(permission)
+                                                     : webkit_permission_request_deny(permission);
+                     g_object_unref(permission);
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   request);
+  gtk_widget_show(dialog);
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason, gpointer raw) {
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  window->reloading_after_crash = true;
+  webkit_web_view_reload(web_view);
+}
+
+gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GError* error, gpointer raw) {
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  if (window->reloading_after_crash) {
+    window->reloading_after_crash = false;
+    std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
+                 error ? error->message : "unknown error");
+  }
+  if (error && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+                error->domain != WEBKIT_NETWORK_ERROR))
+    return FALSE;
+  if (auto page = window->client().load_failed_page(uri)) {
+    webkit_web_view_load_alternate_html(web_view, page->c_str(), uri, uri);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer raw) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkAppWindow*>(raw)->reloading_after_crash = false;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  // Nothing is ever saved: cancel before a destination is chosen.
+  g_signal_connect(download, "decide-destination",
+                   G_CALLBACK(+[](WebKitDownload* download, gchar*, gpointer) -> gboolean {
+                     webkit_download_cancel(download);
+                     return TRUE;
+                   }),
+                   nullptr);
+  webkit_download_cancel(download);
+}
+
+}  // namespace
+
+void register_schemes(WebKitWebContext* context) {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : kSchemes) {
+    webkit_web_context_register_uri_scheme(context, scheme, on_scheme_request, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, GtkAppWindow& window) {
+  const auto& record = spec.record;
+  WebKitWebContext* context = platform.web_context();
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& script : spec.scripts) {
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                           nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  webkit_user_content_manager_register_script_message_handler(content, "ipc");
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), &window);
+
+  WebKitSettings* settings = webkit_settings_new();
+  g_object_set(settings, "enable-javascript", !record.javascript_disabled, "media-playback-requires-user-gesture",
+               FALSE, "enable-tabs-to-links", TRUE, "enable-developer-extras", record.devtools.value_or(false),
+               "enable-back-forward-navigation-gestures", FALSE, "javascript-can-open-windows-automatically", FALSE,
+               nullptr);
+  if (record.user_agent) webkit_settings_set_user_agent(settings, record.user_agent->c_str());
+
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                                "user-content-manager", content, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+  g_signal_connect(web_view, "create", G_CALLBACK(on_create), &window);
+  g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), &window);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
+  g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), &window);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), &window);
+  // No developer tools: the context menu never offers the inspector.
+  g_signal_connect(web_view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean {
+                     GList* items = webkit_context_menu_get_items(menu);
+                     for (GList* node = items; node; node = node->next) {
+                       auto* entry = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+                       if (webkit_context_menu_item_get_stock_action(entry) ==
+                           WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) {
+                         webkit_context_menu_remove(menu, entry);
+                         break;
+                       }
+                     }
+                     return FALSE;
+                   }),
+                   nullptr);
+  if (record.drag_drop_enabled) take_drags(web_view, window);
+  return web_view;
+}
+
+}  // namespace morvane::platform::gtk

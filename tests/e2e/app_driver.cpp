@@ -1,0 +1,108 @@
+#include "app_driver.hpp"
+
+#include "app/app_window.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace morvane::e2e {
+
+platform::gtk::GtkAppWindow& AppDriver::window(const std::string& label) {
+  app::AppWindow* window = app_.window(label);
+  if (!window || !window->native()) throw std::runtime_error("no open window " + label);
+  return static_cast<platform::gtk::GtkAppWindow&>(*window->native());
+}
+
+bool AppDriver::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (app_.exiting() || std::chrono::steady_clock::now() > deadline) return done();
+    g_main_context_iteration(nullptr, FALSE) || (g_usleep(2000), true);
+  }
+  return true;
+}
+
+void AppDriver::spin(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  wait_until([&] { return std::chrono::steady_clock::now() > deadline; }, duration + 1s);
+}
+
+std::string AppDriver::js(const std::string& body, std::chrono::milliseconds timeout) {
+  struct Pending {
+    std::optional<std::string> result;
+  };
+  auto* pending = new Pending;  // outlives a timed-out wait: the callback may still come
+  webkit_web_view_call_async_javascript_function(
+      web_view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer raw) {
+        auto* pending = static_cast<Pending*>(raw);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          pending->result = std::string("error: ") + (error ? error->message : "unknown");
+          if (error) g_error_free(error);
+          return;
+        }
+        gchar* json = jsc_value_is_undefined(value) ? g_strdup("undefined") : jsc_value_to_json(value, 0);
+        pending->result = json ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+      },
+      pending);
+  wait_until([&] { return pending->result.has_value(); }, timeout);
+  std::string out = pending->result.value_or("timeout");
+  if (pending->result) delete pending;
+  return out;
+}
+
+std::string AppDriver::wait_js(const std::string& body, const std::string& expected,
+                               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string last;
+  while (std::chrono::steady_clock::now() < deadline && !app_.exiting()) {
+    last = js(body, 5s);
+    if (last == expected) return last;
+    spin(50ms);
+  }
+  return last;
+}
+
+bool AppDriver::wait_loaded(const std::string& prefix, std::chrono::milliseconds timeout) {
+  const std::string check = "return location.href.startsWith(" + nlohmann::json(prefix).dump() +
+                            ") && document.readyState === 'complete';";
+  return wait_js(check, "true", timeout) == "true";
+}
+
+unsigned long AppDriver::x_window() {
+  return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(gtk_window())));
+}
+
+void AppDriver::keys(const std::string& combination) {
+  const std::string command = "xdotool windowfocus --sync " + std::to_string(x_window()) +
+                              " key --clearmodifiers " + combination;
+  gdk_display_flush(gdk_display_get_default());
+  if (run_command(command) != 0) throw std::runtime_error("xdotool failed: " + command);
+  spin(150ms);
+}
+
+int run_command(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_app(app::AppOptions options, const std::function<void(AppDriver&)>& scenario) {
+  platform::gtk::GtkPlatform platform;
+  options.on_ready = [&scenario](app::Application& app) {
+    AppDriver driver(app);
+    scenario(driver);
+    if (!app.exiting()) app.exit(0);
+  };
+  return app::Application::run(platform, std::move(options));
+}
+
+}  // namespace morvane::e2e
