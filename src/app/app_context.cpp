@@ -13,8 +13,10 @@ std::expected<AppContext, std::string> build_app_context(std::string_view servic
                                                          std::span<const content::ContentEntry> content) {
   auto configuration = config::build_configuration(service_url);
   if (!configuration) return std::unexpected(configuration.error());
+  auto access = bridge::build_access_table(service_url);
+  if (!access) return std::unexpected(access.error());
   return AppContext{std::move(configuration->config), std::move(configuration->package), content::ContentMap(content),
-                    config::default_window_icon()};
+                    config::default_window_icon(), std::move(*access)};
 }
 
 namespace {

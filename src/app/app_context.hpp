@@ -1,6 +1,7 @@
 #pragma once
 // Everything the app is built from, made once at start-up and never changed afterwards.
 
+#include "bridge/access_table.hpp"
 #include "config/app_config.hpp"
 #include "config/window_icon.hpp"
 #include "content/content_map.hpp"
@@ -17,6 +18,7 @@ struct AppContext {
   config::PackageInfo package;
   content::ContentMap assets;
   config::WindowIcon default_window_icon;
+  bridge::AccessTable access;  // the compiled permission table
 };
 
 // The construction routine: takes only what tests may vary (the service address and the content).

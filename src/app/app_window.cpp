@@ -1,9 +1,14 @@
 #include "app/app_window.hpp"
 
 #include "app/application.hpp"
+#include "bridge/callback_script.hpp"
+#include "bridge/message_fallback.hpp"
+#include "bridge/scheme_handler.hpp"
 #include "content/local_content_root.hpp"
 #include "content/offline_page.hpp"
 #include "content/window_origin.hpp"
+
+#include <cstdio>
 
 namespace morvane::app {
 
@@ -14,9 +19,48 @@ AppWindow::AppWindow(Application& app, std::string label, std::string first_url)
       local_content_(content::window_origin(first_url_), app.context().assets,
                      app.context().config.app.security.headers) {}
 
-bool AppWindow::close_requested() { return true; }
+// Page events of this window are addressed to it by label.
+void AppWindow::raise(const webview::PageEvent& event) {
+  if (auto sent = app_.events().emit_to(webview::EventTarget::window(label_), event); !sent)
+    std::fprintf(stderr, "page event %s not sent: %s\n", event.name.c_str(), sent.error().c_str());
+}
 
-void AppWindow::destroyed() { app_.window_destroyed(label_); }
+bool AppWindow::close_requested() {
+  const auto close = webview::close_requested_event();
+  if (!app_.events().page_listens(close.name, webview::EventTarget::window(label_))) return true;
+  raise(close);  // a page listens: it decides whether the window closes
+  return false;
+}
+
+void AppWindow::destroyed() {
+  raise(webview::destroyed_event());
+  app_.events().forget_webview(label_);
+  app_.window_destroyed(label_);
+}
+
+void AppWindow::resized(std::uint32_t width, std::uint32_t height) { raise(webview::resize_event(width, height)); }
+
+void AppWindow::moved(std::int32_t x, std::int32_t y) { raise(webview::move_event(x, y)); }
+
+void AppWindow::focus_changed(bool focused) { raise(focused ? webview::focus_event() : webview::blur_event()); }
+
+void AppWindow::scale_changed(double scale, std::uint32_t width, std::uint32_t height) {
+  raise(webview::scale_change_event(scale, width, height));
+}
+
+void AppWindow::theme_changed(bool dark) {
+  raise(webview::theme_changed_event(dark ? webview::Theme::Dark : webview::Theme::Light));
+}
+
+void AppWindow::drag(webview::DragNotice notice) { raise(webview::drag_event(notice)); }
+
+void AppWindow::page_changed() { app_.events().forget_webview(label_); }
+
+bool AppWindow::allow_navigation(const std::string& url) {
+  for (const auto& plugin : app_.plugins().all())
+    if (!plugin->allow_navigation(url)) return false;
+  return true;
+}
 
 void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
   if (request.scheme == content::kLocalContentScheme) {
@@ -24,13 +68,52 @@ void AppWindow::scheme_request(platform::SchemeRequest request, platform::Scheme
     reply({response.status, std::move(response.headers), std::move(response.body)});
     return;
   }
-  reply({404, {{"Content-Type", "text/plain"}}, {}});
+  bridge_request(std::move(request), std::move(reply));
+}
+
+void AppWindow::bridge_request(platform::SchemeRequest request, platform::SchemeReply reply) {
+  bridge::SchemeRequest exchange;
+  exchange.method = std::move(request.method);
+  exchange.url = std::move(request.url);
+  for (auto& [name, value] : request.headers) exchange.headers.add(std::move(name), std::move(value));
+  exchange.body = std::move(request.body);
+  exchange.webview_exists = native_ != nullptr;
+  exchange.window_label = label_;
+  exchange.webview_label = label_;
+
+  const auto send = [](const platform::SchemeReply& reply, bridge::SchemeResponse response) {
+    reply({response.status, std::move(response.headers), std::move(response.body)});
+  };
+  auto handled = bridge::handle_scheme_request(exchange);
+  if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {
+    send(reply, std::move(*response));
+    return;
+  }
+  // The answer may come from a worker thread; the web view takes it on the main thread.
+  app_.authorizer().handle_call(std::move(std::get<bridge::CommandCall>(handled)),
+                                [&app = app_, reply = std::move(reply), send](bridge::CommandAnswer answer) {
+                                  app.post_to_main([reply, send, response = bridge::scheme_answer(answer)] {
+                                    send(reply, response);
+                                  });
+                                });
+}
+
+void AppWindow::script_message(std::string text, std::string frame_url) {
+  auto call = bridge::parse_posted_message({text, frame_url, label_, label_});
+  if (!call) {
+    native_->evaluate_script(bridge::console_error_script(call.error()));
+    return;
+  }
+  const auto callback = call->callback;
+  const auto error = call->error;
+  app_.authorizer().handle_call(
+      std::move(*call), bridge::evaluation_responder(callback, error, [&app = app_, label = label_](std::string script) {
+        app.evaluate_in(label, std::move(script));
+      }));
 }
 
 std::optional<std::string> AppWindow::load_failed_page(const std::string& url) {
   return content::offline_page(url, app_.service_url());
 }
-
-void AppWindow::script_message(std::string, std::string) {}
 
 }  // namespace morvane::app

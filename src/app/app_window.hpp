@@ -1,8 +1,10 @@
 #pragma once
-// One open window and its web view, as the core sees it: answers the platform's callbacks.
+// One open window and its web view, as the core sees it: answers the platform's callbacks by
+// serving local content, passing bridge calls to the authorizer and raising page events.
 
 #include "content/local_content_server.hpp"
 #include "platform/platform.hpp"
+#include "webview/page_event.hpp"
 
 #include <memory>
 #include <string>
@@ -21,11 +23,23 @@ class AppWindow : public platform::WindowClient {
 
   bool close_requested() override;
   void destroyed() override;
+  void resized(std::uint32_t width, std::uint32_t height) override;
+  void moved(std::int32_t x, std::int32_t y) override;
+  void focus_changed(bool focused) override;
+  void scale_changed(double scale, std::uint32_t width, std::uint32_t height) override;
+  void theme_changed(bool dark) override;
+  void drag(webview::DragNotice notice) override;
+  void page_changed() override;
+
   void scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) override;
   void script_message(std::string text, std::string frame_url) override;
+  bool allow_navigation(const std::string& url) override;
   std::optional<std::string> load_failed_page(const std::string& url) override;
 
  private:
+  void bridge_request(platform::SchemeRequest request, platform::SchemeReply reply);
+  void raise(const webview::PageEvent& event);
+
   Application& app_;
   std::string label_;
   std::string first_url_;

@@ -5,11 +5,36 @@
 #include "app/invoke_key.hpp"
 #include "app/menu_model.hpp"
 #include "app/window_geometry.hpp"
+#include "bridge/bridge_scripts.hpp"
+#include "bridge/channel_plugin.hpp"
+#include "shell/shell_plugin.hpp"
+#include "webview/core_plugins.hpp"
+#include "webview/window_control.hpp"
 
 #include <cstdio>
 #include <exception>
 
 namespace morvane::app {
+namespace {
+
+// The "window" plug-in's requests, carried out on the main thread.
+class AppWindowControl final : public webview::WindowControl {
+ public:
+  explicit AppWindowControl(Application& app) : app_(app) {}
+  void toggle_maximize(std::string_view label) override {
+    app_.post_to_main([this, label = std::string(label)] {
+      if (AppWindow* window = app_.window(label)) window->native()->toggle_maximize();
+    });
+  }
+
+ private:
+  Application& app_;
+};
+
+// Plug-in scripts run in a function scope of their own, so their names stay out of the page.
+std::string in_own_scope(std::string_view script) { return "(function () {\n" + std::string(script) + "\n})();\n"; }
+
+}  // namespace
 
 Application::Application(platform::Platform& platform, AppOptions options, std::string invoke_key)
     : platform_(platform), options_(std::move(options)), invoke_key_(std::move(invoke_key)) {}
@@ -21,6 +46,7 @@ int Application::run(platform::Platform& platform, AppOptions options) {
     return kFatalExitStatus;
   }
   Application app(platform, std::move(options), std::move(*key));
+  app.plugins_.add(std::make_shared<shell::ShellPlugin>(app.options_.opener));  // set up in build()
 
   auto context = build_app_context_on_thread(app.options_.service_url, app.options_.content);
   if (!context) {
@@ -49,7 +75,7 @@ int Application::run(platform::Platform& platform, AppOptions options) {
 
   app.deliver(AppEvent::Exit);
   app.windows_.clear();  // releases every window, web view and what they hold for pages
-  app.workers_.reset();
+  app.workers_.reset();  // lets running commands finish
   return app.exit_status_;
 }
 
@@ -57,11 +83,31 @@ std::expected<void, std::string> Application::build(AppContext context) {
   context_.emplace(std::move(context));
   if (auto ready = platform_.init(context_->config.product_name, context_->config.identifier); !ready) return ready;
   platform_.set_menu(build_default_menu(platform_.application_name(), context_->package, context_->config));
-  for (auto& plugin : options_.extra_plugins) plugins_.add(plugin);
-  for (const auto& plugin : plugins_.all()) {
-    if (auto done = plugin->setup(context_->config.plugin_settings(plugin->name())); !done)
-      return std::unexpected("failed to initialize plugin `" + std::string(plugin->name()) + "`: " + done.error());
-  }
+
+  events_ = std::make_shared<webview::EventBus>(
+      [this](std::string label, std::string script) { evaluate_in(std::move(label), std::move(script)); });
+  for (auto& plugin : webview::core_plugins(events_, std::make_shared<AppWindowControl>(*this)))
+    if (auto registered = register_plugin(std::move(plugin)); !registered) return registered;
+  if (auto registered = register_plugin(std::make_shared<bridge::ChannelPlugin>(channel_data_)); !registered)
+    return registered;
+  for (auto& plugin : options_.extra_plugins)
+    if (auto registered = register_plugin(plugin); !registered) return registered;
+
+  // The shell plug-in was registered first, before the context existed; its setup runs now.
+  const auto shell = plugins_.find("shell");
+  if (auto done = shell->setup(context_->config.plugin_settings("shell")); !done)
+    return std::unexpected("failed to initialize plugin `shell`: " + done.error());
+
+  authorizer_ = std::make_unique<bridge::Authorizer>(
+      context_->access, invoke_key_, [this](std::function<void()> task) { workers().post(std::move(task)); },
+      [this](std::string_view name) { return plugins_.find(name); });
+  return {};
+}
+
+std::expected<void, std::string> Application::register_plugin(std::shared_ptr<Plugin> plugin) {
+  if (auto done = plugin->setup(context_->config.plugin_settings(plugin->name())); !done)
+    return std::unexpected("failed to initialize plugin `" + std::string(plugin->name()) + "`: " + done.error());
+  plugins_.add(std::move(plugin));
   return {};
 }
 
@@ -78,16 +124,27 @@ void Application::on_launched() {
   if (options_.on_ready) options_.on_ready(*this);
 }
 
+std::vector<std::string> Application::page_scripts(const std::string& label) const {
+  auto scripts = bridge::bridge_scripts({.invoke_key = invoke_key_,
+                                         .window_label = label,
+                                         .webview_label = label,
+                                         .freeze_prototype = context_->config.app.security.freeze_prototype});
+  for (const auto& plugin : plugins_.all())
+    if (const auto script = plugin->page_script(); !script.empty()) scripts.push_back(in_own_scope(script));
+  return scripts;
+}
+
 std::expected<void, std::string> Application::create_window(const config::WindowConfig& record) {
   platform::WindowSpec spec;
   spec.record = record;
   spec.icon = context_->default_window_icon;
   spec.schemes = {"bridge", "ipc"};
-  if (record.center && !(record.x && record.y)) {
+  spec.scripts = page_scripts(record.label);
+  if (record.x && record.y) {
+    spec.position = LogicalPosition{*record.x, *record.y};
+  } else if (record.center) {
     const auto monitor = platform_.primary_monitor();
     spec.position = centered_position(record.width, record.height, monitor.work_area, monitor.scale);
-  } else if (record.x && record.y) {
-    spec.position = LogicalPosition{*record.x, *record.y};
   }
   auto window = std::make_unique<AppWindow>(*this, record.label, record.url.value);
   auto native = platform_.create_window(std::move(spec), *window);
@@ -100,6 +157,12 @@ std::expected<void, std::string> Application::create_window(const config::Window
 AppWindow* Application::window(const std::string& label) {
   const auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void Application::evaluate_in(std::string webview_label, std::string script) {
+  post_to_main([this, label = std::move(webview_label), script = std::move(script)] {
+    if (AppWindow* window = this->window(label); window && window->native()) window->native()->evaluate_script(script);
+  });
 }
 
 void Application::window_destroyed(const std::string& label) {

@@ -4,9 +4,13 @@
 #include "app/app_context.hpp"
 #include "app/plugin_registry.hpp"
 #include "app/worker_pool.hpp"
+#include "bridge/authorizer.hpp"
+#include "bridge/channel_data_store.hpp"
 #include "config/service_url.hpp"
 #include "content/content_map.hpp"
 #include "platform/platform.hpp"
+#include "shell/platform_opener.hpp"
+#include "webview/event_bus.hpp"
 
 #include <functional>
 #include <map>
@@ -27,6 +31,8 @@ class AppWindow;
 struct AppOptions {
   std::string service_url = std::string(config::kServiceUrl);
   std::span<const content::ContentEntry> content = content::embedded_content();
+  // How addresses are handed to the desktop (tests use a stub opener).
+  shell::PlatformOpener opener = shell::system_opener();
   // Registered after the app's own plug-ins (tests observe the app through them).
   std::vector<std::shared_ptr<Plugin>> extra_plugins;
   // Runs on the main thread once the configured windows exist (tests drive the app from here).
@@ -41,15 +47,18 @@ class Application {
 
   platform::Platform& platform() { return platform_; }
   const AppContext& context() const { return *context_; }
-  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& service_url() const { return options_.service_url; }
   PluginRegistry& plugins() { return plugins_; }
   WorkerPool& workers();
+  bridge::Authorizer& authorizer() { return *authorizer_; }
+  webview::EventBus& events() { return *events_; }
+  const std::shared_ptr<bridge::ChannelDataStore>& channel_data() const { return channel_data_; }
+  bool exiting() const { return exiting_; }
 
   // The window with this label, if it is open. Main thread only.
   AppWindow* window(const std::string& label);
-
-  const std::string& service_url() const { return options_.service_url; }
-  bool exiting() const { return exiting_; }
+  // Evaluates script in the web view with this label on the main thread; from any thread.
+  void evaluate_in(std::string webview_label, std::string script);
 
   // Ends the loop: plug-ins get Exit, then run() returns `status`.
   void exit(int status);
@@ -64,8 +73,10 @@ class Application {
   Application(platform::Platform& platform, AppOptions options, std::string invoke_key);
 
   std::expected<void, std::string> build(AppContext context);
+  std::expected<void, std::string> register_plugin(std::shared_ptr<Plugin> plugin);
   void on_launched();
   std::expected<void, std::string> create_window(const config::WindowConfig& record);
+  std::vector<std::string> page_scripts(const std::string& label) const;
   void window_destroyed(const std::string& label);
   void deliver(AppEvent event);
 
@@ -76,6 +87,9 @@ class Application {
   PluginRegistry plugins_;
   std::once_flag workers_started_;
   std::unique_ptr<WorkerPool> workers_;
+  std::shared_ptr<webview::EventBus> events_;
+  std::shared_ptr<bridge::ChannelDataStore> channel_data_ = std::make_shared<bridge::ChannelDataStore>();
+  std::unique_ptr<bridge::Authorizer> authorizer_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   bool setup_done_ = false;
   int exit_status_ = 0;

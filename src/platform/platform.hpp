@@ -7,6 +7,7 @@
 #include "app/window_geometry.hpp"
 #include "config/window_config.hpp"
 #include "config/window_icon.hpp"
+#include "webview/drag_notice.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -37,12 +38,6 @@ struct SchemeResponse {
 // Finishes one scheme request. Call exactly once, on the main thread.
 using SchemeReply = std::function<void(SchemeResponse)>;
 
-struct DragEvent {
-  enum class Kind { Enter, Over, Drop, Leave } kind = Kind::Enter;
-  std::vector<std::string> paths;  // absolute file paths, in the order the drag gives them
-  std::int32_t x = 0, y = 0;       // whole points from the web view's top-left
-};
-
 // The core's side of one window and its web view.
 class WindowClient {
  public:
@@ -55,7 +50,10 @@ class WindowClient {
   virtual void focus_changed(bool focused) {}
   virtual void scale_changed(double scale, std::uint32_t width, std::uint32_t height) {}
   virtual void theme_changed(bool dark) {}
-  virtual void drag(DragEvent event) {}
+  // A native drag over the web view (positions in whole points from its top-left).
+  virtual void drag(webview::DragNotice notice) {}
+  // A new document is being shown in the main frame.
+  virtual void page_changed() {}
 
   virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
   // Text posted by page script to the "ipc" message handler, with the posting frame's address.

@@ -19,8 +19,8 @@ struct DragState {
 
 GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
 
-void post(DragState& state, DragEvent::Kind kind, std::vector<std::string> paths = {}) {
-  DragEvent event{kind, std::move(paths), state.x, state.y};
+void post(DragState& state, webview::DragKind kind, std::vector<std::string> paths = {}) {
+  webview::DragNotice event{kind, std::move(paths), {state.x, state.y}};
   GtkAppWindow* window = state.window;
   window->platform().post([window, event = std::move(event)]() mutable {
     if (GtkAppWindow::from_web_view(window->web_view()) == window) window->client().drag(std::move(event));
@@ -55,7 +55,7 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     state.entering = true;
     gtk_drag_get_data(widget, context, uri_list(), time);
   } else if (!state.entering) {
-    post(state, DragEvent::Kind::Over);
+    post(state, webview::DragKind::Over);
   }
   gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
@@ -71,7 +71,7 @@ void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer raw) {
         state.pending_leave = 0;
         if (state.dropping) return G_SOURCE_REMOVE;
         state.active = state.entering = false;
-        post(state, DragEvent::Kind::Leave);
+        post(state, webview::DragKind::Leave);
         return G_SOURCE_REMOVE;
       },
       &state);
@@ -92,12 +92,12 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectio
   auto& state = *static_cast<DragState*>(raw);
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   if (state.dropping) {
-    post(state, DragEvent::Kind::Drop, file_paths(data));
+    post(state, webview::DragKind::Drop, file_paths(data));
     gtk_drag_finish(context, TRUE, FALSE, time);
     state.active = state.entering = state.dropping = false;
   } else if (state.entering) {
     state.entering = false;
-    post(state, DragEvent::Kind::Enter, file_paths(data));
+    post(state, webview::DragKind::Enter, file_paths(data));
   }
 }
 

@@ -176,7 +176,9 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GE
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer raw) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkAppWindow*>(raw)->reloading_after_crash = false;
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  if (event == WEBKIT_LOAD_COMMITTED) window->client().page_changed();
+  if (event == WEBKIT_LOAD_FINISHED) window->reloading_after_crash = false;
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
