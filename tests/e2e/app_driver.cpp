@@ -78,6 +78,11 @@ bool AppDriver::wait_loaded(const std::string& prefix, std::chrono::milliseconds
   return wait_js(check, "true", timeout) == "true";
 }
 
+bool AppDriver::load(const std::string& url, std::chrono::milliseconds timeout) {
+  webkit_web_view_load_uri(web_view(), url.c_str());
+  return wait_loaded(url, timeout);
+}
+
 unsigned long AppDriver::x_window() {
   return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(gtk_window())));
 }

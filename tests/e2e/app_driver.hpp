@@ -32,6 +32,8 @@ class AppDriver {
   std::string js(const std::string& body, std::chrono::milliseconds timeout = 15s);
   // Polls `body` until it returns `expected` (JSON text); returns the last result.
   std::string wait_js(const std::string& body, const std::string& expected, std::chrono::milliseconds timeout = 15s);
+  // Navigates the main frame, as if the page had done it, and waits for the document.
+  bool load(const std::string& url, std::chrono::milliseconds timeout = 15s);
   // Waits until the main frame shows a document whose address starts with `prefix` and is ready.
   bool wait_loaded(const std::string& prefix, std::chrono::milliseconds timeout = 15s);
 
