@@ -164,9 +164,11 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GE
     std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
                  error ? error->message : "unknown error");
   }
+  // A stopped load, a refused response or a cancelled download is not the service being away;
+  // anything else (name resolution, refused connection, TLS, timeout) is.
   if (error && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-                error->domain != WEBKIT_NETWORK_ERROR))
+                error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+                error->domain == WEBKIT_DOWNLOAD_ERROR))
     return FALSE;
   if (auto page = window->client().load_failed_page(uri)) {
     webkit_web_view_load_alternate_html(web_view, page->c_str(), uri, uri);
