@@ -1,0 +1,232 @@
+// Links that ask for a new browsing context, clicked in the real engine: which clicks the page's
+// link opener takes, what the permission table makes of its open call, and what reaches the
+// desktop's opener (a stub script that records its arguments).
+#include "app_driver.hpp"
+#include "test_content.hpp"
+#include "test_server.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace morvane::e2e {
+namespace {
+
+// Stands in for the system opener: appends one line per start, each argument in brackets. An
+// address containing "slow" makes it wait for a release file (or the end of the test) before it
+// records and exits.
+class StubOpener {
+ public:
+  StubOpener() {
+    char pattern[] = "/tmp/morvane-opener-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    const std::string script = "#!/bin/sh\n"
+                               "dir='" + dir_ + "'\n"
+                               "case \"$1\" in *slow*) while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do sleep 0.05; done ;; esac\n"
+                               "line=''\n"
+                               "for word in \"$@\"; do line=\"$line[$word]\"; done\n"
+                               "printf '%s\\n' \"$line\" >> \"$dir/calls\"\n";
+    std::ofstream(dir_ + "/opener") << script;
+    chmod((dir_ + "/opener").c_str(), 0755);
+  }
+  ~StubOpener() { std::filesystem::remove_all(dir_); }
+
+  shell::PlatformOpener opener() const { return {.opener = dir_ + "/opener", .program_path = dir_}; }
+
+  std::vector<std::string> calls() const {
+    std::ifstream file(dir_ + "/calls");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+  void release() const { std::ofstream(dir_ + "/release") << "go\n"; }
+
+ private:
+  std::string dir_;
+};
+
+std::string bracketed(const std::string& address) { return "[" + address + "]"; }
+
+// A page with one link of every kind the opener must tell apart. A document listener, which runs
+// after the opener's body listener, records whether the click arrived cancelled and then cancels
+// it itself so links the opener lets through never navigate the test page away.
+std::string links_page(const std::string& web_link, const std::string& picture_link) {
+  const std::string recorder =
+      "document.addEventListener('click', (e) => { (window.parent.clicks ||= []).push(e.defaultPrevented); "
+      "e.preventDefault(); });";
+  return "<!DOCTYPE html><html><body>"
+         "<a id=web href='" + web_link + "' target=_blank>web</a>"
+         "<a id=picture href='" + picture_link + "' target=_blank>"
+         "<img id=image width=20 height=20 src='data:image/gif;base64,R0lGODlhAQABAAAAACw='></a>"
+         "<a id=capitals href='https://example.com/capitals' target=_BLANK>capitals</a>"
+         "<a id=self href='https://example.com/self' target=_self>self</a>"
+         "<a id=top href='https://example.com/top' target=_top>top</a>"
+         "<a id=untargeted href='https://example.com/untargeted'>untargeted</a>"
+         "<a id=ftp href='ftp://example.com/file' target=_blank>ftp</a>"
+         "<a id=data href='data:text/plain,hello' target=_blank>data</a>"
+         "<a id=script href='javascript:void(0)' target=_blank>script</a>"
+         "<a id=file href='file:///etc/hostname' target=_blank>file</a>"
+         "<a id=hrefless target=_blank>no address</a>"
+         "<div id=outside>outside any link</div>"
+         "<iframe id=frame srcdoc=\"<body><a id=inner href='https://example.com/inner' target=_blank>inner</a>"
+         "<script>" + recorder + "</script></body>\"></iframe>"
+         "<script>" + recorder +
+         // The opener's own call is left unhandled; its refusal surfaces here.
+         "window.rejections = [];"
+         "window.addEventListener('unhandledrejection', (e) => window.rejections.push(e.reason));"
+         "</script></body></html>";
+}
+
+// Clicks the element with this id (in the inner frame when `in_frame`) and tells whether the
+// click reached the document cancelled: "true", "false", or an error.
+std::string click(AppDriver& app, const std::string& id, bool in_frame = false) {
+  const std::string document = in_frame ? "document.getElementById('frame').contentDocument" : "document";
+  return app.js("window.clicks = [];"
+                "const element = " + document + ".getElementById('" + id + "');"
+                "if (!element) return 'missing " + id + "';"
+                "element.click();"
+                "return window.clicks.length === 1 ? window.clicks[0] : window.clicks;");
+}
+
+std::string string_result(const std::string& json_text) {
+  const auto value = nlohmann::json::parse(json_text, nullptr, false);
+  return value.is_string() ? value.get<std::string>() : json_text;
+}
+
+const char* const kInvokeOpen =
+    "try { return await window.__BRIDGE_INTERNALS__.invoke('plugin:shell|open', {path: %PATH%}); }"
+    " catch (error) { return {refused: error}; }";
+
+std::string invoke_open(AppDriver& app, const std::string& path, std::chrono::milliseconds timeout = 15s) {
+  std::string body = kInvokeOpen;
+  body.replace(body.find("%PATH%"), 6, nlohmann::json(path).dump());
+  return app.js(body, timeout);
+}
+
+struct LinkCase {
+  const char* id;
+  bool in_frame;
+};
+
+// Clicks the opener must leave to the web view.
+constexpr LinkCase kIgnoredLinks[] = {
+    {"capitals", false}, {"self", false}, {"top", false},  {"untargeted", false}, {"ftp", false},
+    {"data", false},     {"script", false}, {"file", false}, {"hrefless", false}, {"outside", false},
+    {"inner", true},
+};
+
+void expect_ignored_links_pass_through(AppDriver& app) {
+  for (const auto& link : kIgnoredLinks) EXPECT_EQ(click(app, link.id, link.in_frame), "false") << link.id;
+}
+
+TEST(LinkOpener, OnTheServicePageQualifyingLinksGoToTheOpenerAndNothingElseDoes) {
+  TestServer service;
+  StubOpener stub;
+  // A relative address resolves against the service page.
+  service.page("/", {200, "text/html", links_page("/elsewhere?from=link", "https://example.com/picture?a=1&b=2")});
+  const int status = run_app({.service_url = service.url(), .opener = stub.opener()}, [&](AppDriver& app) {
+    ASSERT_TRUE(app.wait_loaded(service.url()));
+    expect_ignored_links_pass_through(app);
+
+    EXPECT_EQ(click(app, "web"), "true");
+    EXPECT_EQ(click(app, "image"), "true");  // the walk goes up to the anchor around the picture
+    const std::vector<std::string> expected{bracketed(service.url("/elsewhere?from=link")),
+                                            bracketed("https://example.com/picture?a=1&b=2")};
+    app.wait_until([&] { return stub.calls().size() >= expected.size(); }, 10s);
+    app.spin(300ms);  // a stray start of an ignored link would show up by now
+    auto calls = stub.calls();
+    std::ranges::sort(calls);  // the two opens run on workers and may finish in either order
+    auto sorted = expected;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(calls, sorted);
+
+    // The web view went nowhere: same document, no request for the link, no second window.
+    EXPECT_EQ(string_result(app.js("return location.href;")), service.url());
+    for (const auto& request : service.requests()) EXPECT_NE(request.path, "/elsewhere?from=link");
+    EXPECT_EQ(app.js("return window.rejections;"), "[]");
+    GList* toplevels = gtk_window_list_toplevels();
+    int visible = 0;
+    for (GList* node = toplevels; node; node = node->next) visible += gtk_widget_get_visible(GTK_WIDGET(node->data));
+    g_list_free(toplevels);
+    EXPECT_EQ(visible, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(LinkOpener, OnAnotherRemoteOriginTheClickIsCancelledAndRefused) {
+  TestServer service;
+  StubOpener stub;
+  service.page("/", {200, "text/html", links_page("https://example.com/service", "https://example.com/p")});
+  service.page("/other", {200, "text/html", links_page("https://example.com/other", "https://example.com/p")});
+  const int status = run_app({.service_url = service.url(), .opener = stub.opener()}, [&](AppDriver& app) {
+    ASSERT_TRUE(app.wait_loaded(service.url()));
+    // The same server under another name is another origin, which the table grants nothing.
+    const std::string other = "http://localhost:" + std::to_string(service.port()) + "/other";
+    ASSERT_TRUE(app.load(other));
+
+    EXPECT_EQ(click(app, "web"), "true");
+    EXPECT_EQ(app.wait_js("return window.rejections;", R"(["Command plugin:shell|open not allowed by ACL"])"),
+              R"(["Command plugin:shell|open not allowed by ACL"])");
+    EXPECT_EQ(invoke_open(app, "https://example.com/direct"),
+              R"({"refused":"Command plugin:shell|open not allowed by ACL"})");
+    EXPECT_EQ(string_result(app.js("return location.href;")), other);
+
+    // Back on the service page, one granted click; once it is recorded, nothing else may be.
+    ASSERT_TRUE(app.load(service.url()));
+    EXPECT_EQ(click(app, "web"), "true");
+    app.wait_until([&] { return !stub.calls().empty(); }, 10s);
+    app.spin(300ms);
+    EXPECT_EQ(stub.calls(), std::vector<std::string>{bracketed("https://example.com/service")});
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(LinkOpener, OnLocalContentClicksOpenAndTheOpenPatternDecides) {
+  TestServer service;
+  service.page("/", {200, "text/html", "<!DOCTYPE html><p>service</p>"});
+  StubOpener stub;
+  TestContent content;
+  content.add("/test.html", links_page("https://example.com/local?q=%20x#part", "mailto:someone@example.com"));
+  const std::string page = "bridge://localhost/test.html";
+  const int status = run_app(
+      {.service_url = service.url(), .content = content.entries(), .opener = stub.opener()}, [&](AppDriver& app) {
+        ASSERT_TRUE(app.wait_loaded(service.url()));
+        ASSERT_TRUE(app.load(page));
+        expect_ignored_links_pass_through(app);
+        EXPECT_EQ(click(app, "web"), "true");
+        app.wait_until([&] { return !stub.calls().empty(); }, 10s);
+        EXPECT_EQ(click(app, "image"), "true");
+        app.wait_until([&] { return stub.calls().size() >= 2; }, 10s);
+        app.spin(300ms);
+        EXPECT_EQ(stub.calls(), (std::vector<std::string>{bracketed("https://example.com/local?q=%20x#part"),
+                                                          bracketed("mailto:someone@example.com")}));
+        EXPECT_EQ(app.js("return window.rejections;"), "[]");
+        EXPECT_EQ(string_result(app.js("return location.href;")), page);
+
+        // An international telephone number fails the default pattern: a refusal, and no start.
+        EXPECT_EQ(invoke_open(app, "tel:+8613800000000"),
+                  nlohmann::json({{"refused", R"(Scoped command argument at position 0 was found, but failed )"
+                                              R"(regex validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)"}})
+                      .dump());
+        // The answer comes once the opener runs, not when it ends: this one waits for the release.
+        const std::string slow = "https://example.com/slow";
+        EXPECT_EQ(invoke_open(app, slow), "null");
+        EXPECT_EQ(stub.calls().size(), 2u) << "the opener had already finished";
+        stub.release();
+        app.wait_until([&] { return stub.calls().size() >= 3; }, 10s);
+        app.spin(200ms);
+        EXPECT_EQ(stub.calls(), (std::vector<std::string>{bracketed("https://example.com/local?q=%20x#part"),
+                                                          bracketed("mailto:someone@example.com"), bracketed(slow)}));
+      });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace morvane::e2e
