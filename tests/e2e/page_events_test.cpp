@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <thread>
+
 // Last: Xlib's macros (None, Bool...) would break the headers above.
 #include <gdk/gdkx.h>
 
@@ -32,6 +35,9 @@ window.seenOf = (event) => window.seen.filter((record) => record.event === event
 document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', (event) => { event.preventDefault(); window.htmlDrops.push(event.type); });
 window.addEventListener('unhandledrejection', (event) => window.rejections.push(event.reason));
+window.presses = [];
+for (const type of ['mousedown', 'mouseup'])
+  document.addEventListener(type, (event) => event.isTrusted && window.presses.push(type + event.detail), true);
 window.fireMouse = (type, x, detail) => document.getElementById('region').dispatchEvent(new MouseEvent(type, {
   bubbles: true, cancelable: true, composed: true, button: 0, detail, clientX: x, clientY: 20,
 }));
@@ -98,6 +104,29 @@ class MaximizeRequests {
   unsigned long window_;
   int count_ = 0;
 };
+
+// Runs xdotool with these commands while the loop keeps running, so the app handles the pointer
+// as it moves.
+void pointer_gesture(AppDriver& app, const std::string& commands) {
+  std::atomic<int> status = -2;
+  gdk_display_flush(gdk_display_get_default());
+  std::thread pointer([&] { status = run_command("xdotool " + commands); });
+  app.wait_until([&] { return status != -2; }, 30s);
+  pointer.join();
+  ASSERT_EQ(status, 0) << commands;
+}
+
+// Where a point of the web view (in points from its top-left) is on the screen.
+std::pair<int, int> on_screen(AppDriver& app, int x, int y) {
+  int window_x = 0, window_y = 0, view_x = 0, view_y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(app.gtk_window())), &window_x, &window_y);
+  gtk_widget_translate_coordinates(GTK_WIDGET(app.web_view()), GTK_WIDGET(app.gtk_window()), 0, 0, &view_x, &view_y);
+  return {window_x + view_x + x, window_y + view_y + y};
+}
+
+std::string move_to(std::pair<int, int> point) {
+  return "mousemove " + std::to_string(point.first) + " " + std::to_string(point.second);
+}
 
 void focus_x_window(unsigned long window) {
   gdk_display_flush(gdk_display_get_default());
@@ -174,11 +203,29 @@ TEST(PageEvents, DoubleClickOnADragRegionMaximisesOnlyWhenTheMouseStayedPut) {
     app.spin(300ms);
     EXPECT_EQ(requests.count(), 1);
     EXPECT_EQ(app.js("return window.rejections;"), "[]");
+
+    // The same with the real mouse. Its first press is a single click, which asks to start a
+    // window drag: a command no page is granted.
+    const auto region = on_screen(app, 50, 50);
+    pointer_gesture(app, move_to(region) + " sleep 0.2 click 1 sleep 0.1 mousedown 1 sleep 0.1 "
+                         "mousemove_relative 6 0 sleep 0.1 mouseup 1 sleep 1");
+    app.spin(500ms);
+    EXPECT_EQ(requests.count(), 1);
+    // It was a double click, so only the move kept it from zooming.
+    EXPECT_EQ(app.js("return window.presses.splice(0);"), R"(["mousedown1","mouseup1","mousedown2","mouseup2"])");
+    pointer_gesture(app, move_to(region) + " sleep 0.2 click --repeat 2 --delay 100 1");
+    EXPECT_TRUE(app.wait_until([&] { return requests.count() > 1; }, 10s));
+    app.spin(300ms);
+    EXPECT_EQ(requests.count(), 2);
+    EXPECT_EQ(app.js("return window.presses;"), R"(["mousedown1","mouseup1","mousedown2","mouseup2"])");
+    const std::string refusals = R"(["Command plugin:window|start_dragging not allowed by ACL",)"
+                                 R"("Command plugin:window|start_dragging not allowed by ACL"])";
+    EXPECT_EQ(app.wait_js("return window.rejections;", refusals), refusals);
   });
   EXPECT_EQ(status, 0);
 }
 
-TEST(PageEvents, AFileDropReachesTheListenerAndNeverThePage) {
+TEST(PageEvents, ADropNoticeFromThePortReachesTheListenerWithPathsAndPosition) {
   const int status = run_on_local_page([](AppDriver& app) {
     const std::uint32_t id = listen(app, "bridge://drag-drop");
     app::AppWindow* window = app.app().window("main");
@@ -191,6 +238,53 @@ TEST(PageEvents, AFileDropReachesTheListenerAndNeverThePage) {
     EXPECT_EQ(app.wait_js("return seenOf('bridge://drag-drop').length;", "1"), "1");
     EXPECT_EQ(json::parse(app.js("return seenOf('bridge://drag-drop')[0];")), expected);
     EXPECT_EQ(app.js("return window.htmlDrops;"), "[]");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+void offer_files(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
+  const gchar* uris[] = {"file:///tmp/a%20file.txt", "file:///tmp/b.png", nullptr};
+  gtk_selection_data_set_uris(data, const_cast<gchar**>(uris));
+}
+
+// A window offering two files to drag, the way a file manager would.
+GtkWidget* file_drag_source() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
+  GtkWidget* area = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(window), area);
+  gtk_drag_source_set(area, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+  gtk_drag_source_add_uri_targets(area);
+  g_signal_connect(area, "drag-data-get", G_CALLBACK(offer_files), nullptr);
+  gtk_widget_show_all(window);
+  return window;
+}
+
+TEST(PageEvents, ARealFileDragReachesTheListenersAndNeverThePage) {
+  const int status = run_on_local_page([](AppDriver& app) {
+    const std::uint32_t enter = listen(app, "bridge://drag-enter");
+    const std::uint32_t drop = listen(app, "bridge://drag-drop");
+    GtkWidget* source = file_drag_source();
+    ASSERT_TRUE(app.wait_until([&] { return gtk_widget_get_mapped(source); }, 5s));
+
+    const auto [target_x, target_y] = on_screen(app, 200, 300);
+    pointer_gesture(app, "mousemove 60 60 sleep 0.2 mousedown 1 sleep 0.2 mousemove 80 80 sleep 0.2 "
+                         "mousemove 200 200 sleep 0.2 " + move_to({target_x - 1, target_y}) + " sleep 0.3 " +
+                         move_to({target_x, target_y}) + " sleep 0.3 mouseup 1");
+
+    const json paths = {"/tmp/a file.txt", "/tmp/b.png"};
+    EXPECT_EQ(app.wait_js("return seenOf('bridge://drag-drop').length;", "1"), "1");
+    EXPECT_EQ(json::parse(app.js("return seenOf('bridge://drag-drop')[0];")),
+              json({{"event", "bridge://drag-drop"},
+                    {"id", drop},
+                    {"payload", {{"paths", paths}, {"position", {{"x", 200}, {"y", 300}}}}}}));
+    const auto entered = json::parse(app.js("return seenOf('bridge://drag-enter');"));
+    ASSERT_EQ(entered.size(), 1u) << entered.dump();
+    EXPECT_EQ(entered[0]["id"], enter);
+    EXPECT_EQ(entered[0]["payload"]["paths"], paths);
+    EXPECT_EQ(app.js("return window.htmlDrops;"), "[]");
+    gtk_widget_destroy(source);
   });
   EXPECT_EQ(status, 0);
 }
