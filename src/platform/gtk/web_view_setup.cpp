@@ -225,7 +225,8 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
   g_object_set(settings, "enable-javascript", !record.javascript_disabled, "media-playback-requires-user-gesture",
                FALSE, "enable-tabs-to-links", TRUE, "enable-developer-extras", record.devtools.value_or(false),
                "enable-back-forward-navigation-gestures", FALSE, "javascript-can-open-windows-automatically", FALSE,
-               nullptr);
+               // Camera and microphone exist for pages; each use still asks the user.
+               "enable-media-stream", TRUE, nullptr);
   if (record.user_agent) webkit_settings_set_user_agent(settings, record.user_agent->c_str());
 
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
