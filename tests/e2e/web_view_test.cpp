@@ -21,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Parameterised cases print as their names in failure messages.
+template <class Case>
+  requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
 
 HttpResponse html(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -133,6 +140,17 @@ TEST(LocalContent, ServicePageFetchesLocalContentWithCorsForTheServiceOrigin) {
       const answer = await fetch('bridge://localhost/data.json');
       return [answer.status, answer.headers.get('content-type'), await answer.json()];)"),
               R"([200,"application/json",{"ok":true}])");
+    // Every other path ends at the fallback page; its type comes from the content, except for .svg.
+    EXPECT_EQ(app.js(R"(
+      const seen = [];
+      for (const path of ['bridge://localhost', 'bridge://localhost/', 'bridge://localhost/logo.svg',
+                          'bridge://localhost/%C3%A9', 'bridge://localhost/%FF', 'bridge://localhost/a/b.css/']) {
+        const answer = await fetch(path);
+        seen.push([answer.status, answer.headers.get('content-type'), (await answer.text()).includes('local')]);
+      }
+      return seen;)"),
+              R"([[200,"text/html",true],[200,"text/html",true],[200,"image/svg+xml",true],)"
+              R"([200,"text/html",true],[200,"text/html",true],[200,"text/html",true]])");
 
     // A page of the same origin as the local content reads every header: the allowed origin is
     // the service's, the web view's first address, whatever page asks.
