@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils python3
-  clang libclang-rt-14-dev
+  clang-19 libclang-rt-19-dev
 )
 
 packages=("${run_packages[@]}")

@@ -18,7 +18,7 @@ cmake --build build/asan -j "$jobs"
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzzers, ${fuzz_seconds} s each"
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang-19 CXX=clang++-19 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORVANE_BUILD_APP=OFF -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_FUZZERS=ON
   cmake --build build/fuzz -j "$jobs"
   (cd build/fuzz && MORVANE_FUZZ_SECONDS=$fuzz_seconds ctest --output-on-failure -L fuzz)
