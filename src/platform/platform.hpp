@@ -45,22 +45,22 @@ class WindowClient {
   // The user asked to close the window; return false to keep it open.
   virtual bool close_requested() = 0;
   virtual void destroyed() = 0;
-  virtual void resized(std::uint32_t width, std::uint32_t height) {}  // physical pixels
-  virtual void moved(std::int32_t x, std::int32_t y) {}                 // physical pixels
-  virtual void focus_changed(bool focused) {}
-  virtual void scale_changed(double scale, std::uint32_t width, std::uint32_t height) {}
-  virtual void theme_changed(bool dark) {}
+  virtual void resized(std::uint32_t /*width*/, std::uint32_t /*height*/) {}  // physical pixels
+  virtual void moved(std::int32_t /*x*/, std::int32_t /*y*/) {}                 // physical pixels
+  virtual void focus_changed(bool /*focused*/) {}
+  virtual void scale_changed(double /*scale*/, std::uint32_t /*width*/, std::uint32_t /*height*/) {}
+  virtual void theme_changed(bool /*dark*/) {}
   // A native drag over the web view (positions in whole points from its top-left).
-  virtual void drag(webview::DragNotice notice) {}
+  virtual void drag(webview::DragNotice /*notice*/) {}
   // A new document is being shown in the main frame.
   virtual void page_changed() {}
 
   virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
   // Text posted by page script to the "ipc" message handler, with the posting frame's address.
   virtual void script_message(std::string text, std::string frame_url) = 0;
-  virtual bool allow_navigation(const std::string& url) { return true; }
+  virtual bool allow_navigation(const std::string& /*url*/) { return true; }
   // The main frame failed to load for a network reason; returns the page to show instead, if any.
-  virtual std::optional<std::string> load_failed_page(const std::string& url) { return std::nullopt; }
+  virtual std::optional<std::string> load_failed_page(const std::string& /*url*/) { return std::nullopt; }
 };
 
 struct WindowSpec {

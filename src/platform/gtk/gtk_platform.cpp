@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <utility>
 
 namespace morvane::platform::gtk {
 
@@ -24,7 +25,8 @@ std::expected<void, std::string> GtkPlatform::init(const std::string& applicatio
   }
   application_name_ = application_name;
   identifier_ = identifier;
-  g_set_application_name(application_name.c_str());
+  static bool named = false;  // GLib takes the name once per process
+  if (!std::exchange(named, true)) g_set_application_name(application_name.c_str());
   gtk_window_set_default_icon_name(identifier.c_str());
   return {};
 }

@@ -28,8 +28,11 @@ TEST(BridgeScripts, KeyIsOnlyTheTransportsArgument) {
   EXPECT_EQ(count(transport, "SECRET-KEY-0123456789"), 1u);
   // Passed to the outer function from outside it, so no function's source text holds the key.
   EXPECT_TRUE(transport.ends_with("})(\"SECRET-KEY-0123456789\");\n")) << transport.substr(transport.size() - 60);
-  for (std::size_t i = 0; i < scripts.size(); ++i)
-    if (i != 2) EXPECT_EQ(scripts[i].find("SECRET-KEY"), std::string::npos) << i;
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    if (i != 2) {
+      EXPECT_EQ(scripts[i].find("SECRET-KEY"), std::string::npos) << i;
+    }
+  }
 }
 
 TEST(BridgeScripts, FreezesThePrototypeOnlyWhenAsked) {
