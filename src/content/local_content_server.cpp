@@ -2,6 +2,7 @@
 
 #include "content/content_type.hpp"
 #include "content/local_content_root.hpp"
+#include "content/percent_decode.hpp"
 #include "content/utf8_lossy.hpp"
 
 #include <array>
@@ -15,32 +16,6 @@ constexpr std::string_view kAllowOrigin = "Access-Control-Allow-Origin";
 constexpr std::string_view kContentType = "Content-Type";
 constexpr std::string_view kFallbackKey = "/index.html";
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A "%" that does not start two hex digits is kept as it stands.
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%' && at + 2 < text.size()) {
-      const int high = hex_value(text[at + 1]);
-      const int low = hex_value(text[at + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes += static_cast<char>(high * 16 + low);
-        at += 2;
-        continue;
-      }
-    }
-    bytes += text[at];
-  }
-  return bytes;
-}
-
 // The path below the local content root; query and fragment play no part.
 std::string_view request_path(std::string_view request_url) {
   request_url = request_url.substr(0, request_url.find_first_of("?#"));
@@ -50,7 +25,7 @@ std::string_view request_path(std::string_view request_url) {
 
 std::string normalise(std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(percent_decode(path));
+  std::string decoded = percent_decode_lossy(path);
   if (decoded.empty()) return "index.html";
   if (decoded.starts_with('/')) decoded.erase(0, 1);
   return decoded;
