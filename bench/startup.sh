@@ -7,6 +7,12 @@ app=${1:?path to morvane-chat}
 runs=${2:-5}
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"; fi
 
+# The app and every process it started (the web engine's processes are its children).
+descendants() {
+  echo "$1"
+  for child in $(pgrep -P "$1" || true); do descendants "$child"; done
+}
+
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 for i in $(seq "$runs"); do
@@ -16,7 +22,7 @@ for i in $(seq "$runs"); do
   shown=$(date +%s%N)
   sleep 3
   rss=0
-  for p in $pid $(pgrep -P "$pid" || true) $(pgrep -f WebKit || true); do
+  for p in $(descendants "$pid"); do
     kb=$(awk '/VmRSS/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0)
     rss=$((rss + kb))
   done
