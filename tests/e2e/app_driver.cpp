@@ -79,8 +79,17 @@ bool AppDriver::wait_loaded(const std::string& prefix, std::chrono::milliseconds
 }
 
 bool AppDriver::load(const std::string& url, std::chrono::milliseconds timeout) {
+  // Wait for the new document itself, not the one still showing that may match the same address.
+  bool committed = false;
+  const gulong handler = g_signal_connect(web_view(), "load-changed",
+                                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+                                            if (event == WEBKIT_LOAD_COMMITTED) *static_cast<bool*>(flag) = true;
+                                          }),
+                                          &committed);
   webkit_web_view_load_uri(web_view(), url.c_str());
-  return wait_loaded(url, timeout);
+  wait_until([&] { return committed; }, timeout);
+  g_signal_handler_disconnect(web_view(), handler);
+  return committed && wait_loaded(url, timeout);
 }
 
 unsigned long AppDriver::x_window() {

@@ -73,8 +73,9 @@ void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
   });
 }
 
-void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer raw) {
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
   const char* uri = webkit_web_view_get_uri(window->web_view());
