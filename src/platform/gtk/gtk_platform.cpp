@@ -68,7 +68,7 @@ WebKitWebContext* GtkPlatform::web_context() {
   languages.push_back(nullptr);
   webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
   webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
-  register_schemes(context_.get());
+  prepare_web_context(context_.get());
   return context_.get();
 }
 

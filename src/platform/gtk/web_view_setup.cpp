@@ -11,8 +11,6 @@
 namespace morvane::platform::gtk {
 namespace {
 
-constexpr const char* kSchemes[] = {"bridge", "ipc"};
-
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   std::vector<std::uint8_t> body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -197,19 +195,25 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 
 }  // namespace
 
-void register_schemes(WebKitWebContext* context) {
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (const char* scheme : kSchemes) {
-    webkit_web_context_register_uri_scheme(context, scheme, on_scheme_request, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-  }
+void prepare_web_context(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void route_scheme(WebKitWebContext* context, const std::string& scheme) {
+  // A scheme can be registered only once per context, yet every web view asks for its schemes.
+  const std::string key = "morvane-scheme-" + scheme;
+  if (g_object_get_data(G_OBJECT(context), key.c_str())) return;
+  g_object_set_data(G_OBJECT(context), key.c_str(), GINT_TO_POINTER(1));
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, GtkAppWindow& window) {
   const auto& record = spec.record;
   WebKitWebContext* context = platform.web_context();
+  for (const auto& scheme : spec.schemes) route_scheme(context, scheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& script : spec.scripts) {

@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace morvane::platform::gtk {
 
 class GtkPlatform;
@@ -12,8 +14,11 @@ class GtkAppWindow;
 
 WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, GtkAppWindow& window);
 
-// Routes our URL schemes from the shared web context to the window that asked; once per context.
-void register_schemes(WebKitWebContext* context);
+// Once per context: refuses every download.
+void prepare_web_context(WebKitWebContext* context);
+
+// Routes a URL scheme of the shared context to the window whose web view asked (once per scheme).
+void route_scheme(WebKitWebContext* context, const std::string& scheme);
 
 // Takes every drag over the web view natively and reports it to the window's client.
 void take_drags(WebKitWebView* web_view, GtkAppWindow& window);
