@@ -12,11 +12,10 @@
 
 namespace morvane::app {
 
-AppWindow::AppWindow(Application& app, std::string label, std::string first_url)
+AppWindow::AppWindow(Application& app, std::string label, std::string_view first_url)
     : app_(app),
       label_(std::move(label)),
-      first_url_(std::move(first_url)),
-      local_content_(content::window_origin(first_url_), app.context().assets,
+      local_content_(content::window_origin(first_url), app.context().assets,
                      app.context().config.app.security.headers) {}
 
 // Page events of this window are addressed to it by label.

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace morvane::app {
 
@@ -15,7 +16,7 @@ class Application;
 
 class AppWindow : public platform::WindowClient {
  public:
-  AppWindow(Application& app, std::string label, std::string first_url);
+  AppWindow(Application& app, std::string label, std::string_view first_url);
 
   const std::string& label() const { return label_; }
   platform::PlatformWindow* native() { return native_.get(); }
@@ -42,7 +43,6 @@ class AppWindow : public platform::WindowClient {
 
   Application& app_;
   std::string label_;
-  std::string first_url_;
   content::LocalContentServer local_content_;
   std::unique_ptr<platform::PlatformWindow> native_;
 };

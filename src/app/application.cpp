@@ -112,7 +112,6 @@ std::expected<void, std::string> Application::register_plugin(std::shared_ptr<Pl
 }
 
 void Application::on_launched() {
-  setup_done_ = true;
   for (const auto& record : context_->config.app.windows) {
     if (!record.create) continue;
     if (auto created = create_window(record); !created) {

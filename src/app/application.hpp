@@ -91,7 +91,6 @@ class Application {
   std::shared_ptr<bridge::ChannelDataStore> channel_data_ = std::make_shared<bridge::ChannelDataStore>();
   std::unique_ptr<bridge::Authorizer> authorizer_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
-  bool setup_done_ = false;
   int exit_status_ = 0;
   bool exiting_ = false;
 };

@@ -1,5 +1,6 @@
 #include "bridge/authorizer.hpp"
 
+#include "bridge/channel_plugin.hpp"
 #include "bridge/label_glob.hpp"
 #include "bridge/url_pattern.hpp"
 
@@ -10,8 +11,6 @@ namespace morvane::bridge {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
-// Channel data is fetched by the page that was sent the channel; it is never authorized.
-constexpr std::string_view kChannelFetchCommand = "plugin:__BRIDGE_CHANNEL__|fetch";
 
 // Takes the same time wherever the first difference is, so a page cannot guess the key byte by byte.
 bool keys_equal(std::string_view given, std::string_view expected) {
@@ -86,6 +85,7 @@ void Authorizer::handle_call(CommandCall call, Responder respond) {
   auto grants = resolve_access(call.command, call.window_label, call.webview_label, origin);
   auto plugin_command = split_plugin_command(call.command);
 
+  // Channel data goes only to the page the channel was given to, so its fetch is never authorized.
   bool authorization_applies = call.command != kChannelFetchCommand &&
                                (plugin_command || !origin.is_local() || table_.app_manifest);
   if (authorization_applies && !grants) {

@@ -77,7 +77,6 @@ class PlatformWindow {
   virtual void evaluate_script(const std::string& script) = 0;
   virtual void close() = 0;  // asks like the close button does
   virtual void toggle_maximize() = 0;
-  virtual void start_dragging() {}
 };
 
 struct Monitor {

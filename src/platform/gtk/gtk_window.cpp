@@ -62,11 +62,6 @@ struct WindowSignals {
     return FALSE;
   }
 
-  static gboolean window_state(GtkWidget*, GdkEventWindowState* event, gpointer raw) {
-    static_cast<GtkAppWindow*>(raw)->fullscreen_ = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-    return FALSE;
-  }
-
   static void scale_changed(GObject* widget, GParamSpec*, gpointer raw) {
     auto* self = static_cast<GtkAppWindow*>(raw);
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(widget));
@@ -160,7 +155,6 @@ void GtkAppWindow::connect_window_signals() {
   g_signal_connect(window_, "configure-event", G_CALLBACK(WindowSignals::configure), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(WindowSignals::focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(WindowSignals::focus_out), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(WindowSignals::window_state), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(WindowSignals::scale_changed), this);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(WindowSignals::theme_changed), this);

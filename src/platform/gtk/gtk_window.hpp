@@ -46,7 +46,6 @@ class GtkAppWindow : public PlatformWindow {
   WebKitWebView* web_view_ = nullptr;
   GtkAccelGroup* accelerators_ = nullptr;
   bool destroyed_ = false;
-  bool fullscreen_ = false;
   int width_ = -1, height_ = -1, x_ = G_MININT, y_ = G_MININT;
 
   friend class MenuBarBuilder;
