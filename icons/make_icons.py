@@ -151,6 +151,12 @@ def encode_ico(entries):
     return directory + images
 
 
+# Pixel sizes of the freedesktop icon theme set: the theme's sizes 16 to 512 and their doubles
+# for the scale-2 directories ("16x16@2" holds the 32-pixel image, and so on).
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+THEME_PIXEL_SIZES = sorted(set(THEME_SIZES) | {2 * size for size in THEME_SIZES if size < 512})
+
+
 def main():
     pngs = {}
 
@@ -166,6 +172,9 @@ def main():
         "icon.icns": lambda: encode_icns([(b"ic07", png(128)), (b"ic08", png(256)), (b"ic09", png(512))]),
         "icon.ico": lambda: encode_ico([(size, png(size)) for size in (16, 32, 48, 256)]),
     }
+    for size in THEME_PIXEL_SIZES:
+        outputs[f"hicolor/{size}.png"] = lambda size=size: png(size)
+    (OUT_DIR / "hicolor").mkdir(exist_ok=True)
     for name, make in outputs.items():
         (OUT_DIR / name).write_bytes(make())
         print(f"wrote icons/{name}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the app needs to build, run and test; skips what is already there.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which includes run)
+# Usage: scripts/install-deps.sh [run|package|test]   (default: test, which includes the others)
 set -euo pipefail
 
 run_packages=(
@@ -9,14 +9,21 @@ run_packages=(
   nlohmann-json3-dev libboost-url1.81-dev libre2-dev libbrotli-dev libpng-dev
   fonts-noto-cjk
 )
+package_packages=(
+  dpkg-dev file lintian
+)
 test_packages=(
+  appstream desktop-file-utils dbus python3-gi
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils python3
   clang-19 libclang-rt-19-dev
 )
 
 packages=("${run_packages[@]}")
-[ "${1:-test}" = "test" ] && packages+=("${test_packages[@]}")
+case "${1:-test}" in
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -28,6 +28,9 @@ std::expected<void, std::string> GtkPlatform::init(const std::string& applicatio
   static bool named = false;  // GLib takes the name once per process
   if (!std::exchange(named, true)) g_set_application_name(application_name.c_str());
   gtk_window_set_default_icon_name(identifier.c_str());
+  // Both halves of WM_CLASS are the program's name, as on Wayland, where it is the app id: the
+  // desktop entry's StartupWMClass then matches on every desktop, whichever half it compares.
+  if (const char* program = g_get_prgname()) gdk_set_program_class(program);
   return {};
 }
 
