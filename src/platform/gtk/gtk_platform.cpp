@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_platform.hpp"
 
+#include "platform/gtk/desktop_appearance.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/web_view_setup.hpp"
 
@@ -31,6 +32,7 @@ std::expected<void, std::string> GtkPlatform::init(const std::string& applicatio
   // Both halves of WM_CLASS are the program's name, as on Wayland, where it is the app id: the
   // desktop entry's StartupWMClass then matches on every desktop, whichever half it compares.
   if (const char* program = g_get_prgname()) gdk_set_program_class(program);
+  follow_desktop_appearance();
   return {};
 }
 
