@@ -35,8 +35,14 @@ python3 "$here/check_icons.py" "$root/share/icons/hicolor" "$app_id" || fail "ic
 # bridge work; any other address only gets the window check.
 port=$(printf '%s\n' "$service_url" | sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/$|\1|p')
 if [ -n "$port" ]; then
-  python3 "$here/service_stand_in.py" "$port" "$stage/report" &
+  python3 "$here/service_stand_in.py" "$port" "$stage/report" "$stage/serving" &
   server=$!
+  for _ in $(seq 1300); do
+    [ -e "$stage/serving" ] && break
+    kill -0 "$server" 2>/dev/null || fail "the service stand-in could not serve port $port"
+    sleep 0.1
+  done
+  [ -e "$stage/serving" ] || fail "port $port stayed busy"
 fi
 
 # A home of its own, so the run neither reads nor leaves the user's data, and no session bus,

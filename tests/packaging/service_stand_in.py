@@ -2,12 +2,14 @@
 """Serves a stand-in for the service page on one port of 127.0.0.1.
 
 The page asks the app's bridge for a command as soon as it loads and posts what came back to
-/report; the first report is written to the file given as second argument. Usage:
-service_stand_in.py PORT REPORT_FILE
+/report; the first report is written to the file given as second argument. Other test processes
+may hold the port for a while, so binding is retried; the file given as third argument is created
+once the page is served. Usage: service_stand_in.py PORT REPORT_FILE READY_FILE
 """
 
 import http.server
 import sys
+import time
 from pathlib import Path
 
 PAGE = b"""<!doctype html>
@@ -48,4 +50,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), Handler).serve_forever()
+def serve():
+    deadline = time.monotonic() + 120
+    while True:
+        try:
+            return http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
+
+
+server = serve()
+Path(sys.argv[3]).touch()
+server.serve_forever()
