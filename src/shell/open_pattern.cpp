@@ -1,13 +1,15 @@
 #include "shell/open_pattern.hpp"
 
+#include "shell/unicode_classes.hpp"
+
 #include <re2/re2.h>
+
+#include <optional>
 
 #include <utility>
 
 namespace morvane::shell {
 namespace {
-
-constexpr std::string_view word_class_items = R"(\p{L}\p{M}\p{Nd}\p{Pc})";
 
 // Stands in for the pattern when opening is switched off: a word before a start anchor
 // can match no text.
@@ -17,18 +19,36 @@ std::string validation_failure(std::string_view pattern) {
   return "Scoped command argument at position 0 was found, but failed regex validation " + std::string(pattern);
 }
 
+// The Unicode class body an escape letter stands for; none for other escapes.
+std::optional<std::string_view> unicode_class(char letter) {
+  switch (letter) {
+    case 'w': return unicode::word;
+    case 'W': return unicode::not_word;
+    case 'd': return unicode::digit;
+    case 'D': return unicode::not_digit;
+    case 's': return unicode::space;
+    case 'S': return unicode::not_space;
+    default: return std::nullopt;
+  }
+}
+
 // One step of the scan over a pattern; `i` is on a backslash and the escape is copied or
 // rewritten. Returns the index after it.
-std::size_t copy_escape(std::string_view pattern, std::size_t i, bool in_class, std::string& out) {
+std::expected<std::size_t, std::string> copy_escape(std::string_view pattern, std::size_t i, bool in_class,
+                                                    std::string& out) {
   if (i + 1 >= pattern.size()) {  // a trailing backslash: leave it to the compiler to reject
     out += pattern[i];
     return i + 1;
   }
   const char escaped = pattern[i + 1];
-  if (escaped == 'w') {
-    out += in_class ? std::string(word_class_items) : "[" + std::string(word_class_items) + "]";
-  } else if (escaped == 'W' && !in_class) {
-    out += "[^" + std::string(word_class_items) + "]";
+  if (const auto body = unicode_class(escaped)) {
+    if (!in_class) out += '[';
+    out += *body;
+    if (!in_class) out += ']';
+  } else if (!in_class && (escaped == 'b' || escaped == 'B')) {
+    // The engine's boundaries know only ASCII words, and a Unicode boundary needs look-around,
+    // which it does not have: refuse rather than match differently from what was written.
+    return std::unexpected(std::string("word boundaries (\\b, \\B) are not supported"));
   } else if (escaped == 'Q') {  // literal text up to \E: nothing inside is an escape
     const std::size_t end = pattern.find("\\E", i + 2);
     const std::size_t stop = end == std::string_view::npos ? pattern.size() : end + 2;
@@ -42,9 +62,7 @@ std::size_t copy_escape(std::string_view pattern, std::size_t i, bool in_class, 
 
 }  // namespace
 
-// \W inside a bracket class keeps its ASCII meaning: a class cannot hold the complement of
-// a union of categories.
-std::string with_unicode_word_class(std::string_view pattern) {
+std::expected<std::string, std::string> with_unicode_classes(std::string_view pattern) {
   std::string out;
   out.reserve(pattern.size());
   bool in_class = false;
@@ -52,7 +70,9 @@ std::string with_unicode_word_class(std::string_view pattern) {
   while (i < pattern.size()) {
     const char c = pattern[i];
     if (c == '\\') {
-      i = copy_escape(pattern, i, in_class, out);
+      const auto next = copy_escape(pattern, i, in_class, out);
+      if (!next) return std::unexpected(next.error());
+      i = *next;
       continue;
     }
     if (!in_class && c == '[') {
@@ -90,7 +110,9 @@ OpenPattern OpenPattern::denying_all() { return OpenPattern(std::string(never_ma
 std::expected<OpenPattern, std::string> OpenPattern::compile(std::string text) {
   re2::RE2::Options options;
   options.set_log_errors(false);
-  auto regex = std::make_shared<const re2::RE2>(with_unicode_word_class(text), options);
+  const auto rewritten = with_unicode_classes(text);
+  if (!rewritten) return std::unexpected("invalid regex " + text + ": " + rewritten.error());
+  auto regex = std::make_shared<const re2::RE2>(*rewritten, options);
   if (!regex->ok()) return std::unexpected("invalid regex " + text + ": " + regex->error());
   return OpenPattern(std::move(text), std::move(regex));
 }
@@ -109,8 +131,12 @@ std::expected<OpenPattern, std::string> OpenPattern::from_setting(const nlohmann
 
 std::expected<void, std::string> OpenPattern::check(std::string_view address) const {
   // With opening switched off every address is refused; a diagnostic log would say so here.
-  if (!regex_ || !re2::RE2::PartialMatch(address, *regex_)) return std::unexpected(validation_failure(text_));
+  // A NUL would cut the address short on its way to a program: what runs must be what matched.
+  if (!regex_ || address.find('\0') != std::string_view::npos || !re2::RE2::PartialMatch(address, *regex_))
+    return std::unexpected(refusal());
   return {};
 }
+
+std::string OpenPattern::refusal() const { return validation_failure(text_); }
 
 }  // namespace morvane::shell

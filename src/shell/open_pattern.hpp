@@ -24,11 +24,13 @@ class OpenPattern {
   // From the plug-in's `open` setting: absent, null or true give the default, false denies
   // every address, a string is anchored at both ends. Fails with a settings error text.
   static std::expected<OpenPattern, std::string> from_setting(const nlohmann::json& settings);
-  // Compiles `text` with \w as the Unicode word class. Fails with "invalid regex ...".
+  // Compiles `text` with \w, \d and \s as Unicode classes. Fails with "invalid regex ...".
   static std::expected<OpenPattern, std::string> compile(std::string text);
 
   // Empty when `address` may be opened; otherwise the refusal text for the page.
   std::expected<void, std::string> check(std::string_view address) const;
+  // What a page is told when an address is refused.
+  std::string refusal() const;
 
   const std::string& text() const { return text_; }
 
@@ -39,7 +41,8 @@ class OpenPattern {
   std::shared_ptr<const re2::RE2> regex_;  // none: nothing may be opened
 };
 
-// Rewrites \w and \W so they mean the Unicode word class rather than ASCII.
-std::string with_unicode_word_class(std::string_view pattern);
+// Rewrites \w, \d, \s and their complements into the Unicode classes they stand for; the
+// engine's own are ASCII. Fails for word boundaries, which the engine can only do in ASCII.
+std::expected<std::string, std::string> with_unicode_classes(std::string_view pattern);
 
 }  // namespace morvane::shell

@@ -17,6 +17,8 @@ struct PlatformOpener {
   static std::optional<std::string_view> application_named(std::string_view name);
 
   std::vector<std::string> default_command(std::string_view address) const;
+  // What opens `address` in `application` here; an application with no meaning on this
+  // platform gets the default opener.
   std::vector<std::string> named_command(std::string_view application, std::string_view address) const;
 };
 

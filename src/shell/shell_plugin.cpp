@@ -1,10 +1,13 @@
 #include "shell/shell_plugin.hpp"
 
 #include "shell/open_arguments.hpp"
+#include "shell/launcher_text.hpp"
 #include "shell/program_launch.hpp"
 
-#include <array>
+#include <cerrno>
+
 #include <algorithm>
+#include <array>
 
 namespace morvane::shell::scripts {
 extern const std::string_view link_opener;
@@ -34,7 +37,7 @@ std::expected<void, std::string> ShellPlugin::setup(const nlohmann::json& settin
 bool ShellPlugin::handle(app::PluginInvocation& invocation) {
   const std::string& command = invocation.call.command;
   if (command == "open") {
-    invocation.respond(open(invocation.call));
+    open(invocation);
     return true;
   }
   if (std::ranges::find(program_commands, command) != program_commands.end()) {
@@ -44,17 +47,32 @@ bool ShellPlugin::handle(app::PluginInvocation& invocation) {
   return false;
 }
 
-bridge::CommandAnswer ShellPlugin::open(const bridge::CommandCall& call) const {
-  const auto arguments = decode_open_arguments(call);
-  if (!arguments) return bridge::error_text(arguments.error());
-  if (const auto allowed = pattern_.check(arguments->path); !allowed) return bridge::error_text(allowed.error());
+void ShellPlugin::open(app::PluginInvocation& invocation) {
+  const bool remote_caller = std::ranges::any_of(invocation.grants, [](const auto& grant) { return grant.remote_url.has_value(); });
+  const auto arguments = decode_open_arguments(invocation.call, pattern_, remote_caller);
+  if (!arguments) return invocation.respond(bridge::error_text(arguments.error()));
+  if (const auto allowed = pattern_.check(arguments->path); !allowed)
+    return invocation.respond(bridge::error_text(allowed.error()));
 
-  const auto opened =
-      arguments->application
-          ? run_to_exit(opener_.named_command(*arguments->application, arguments->path), opener_.program_path)
-          : start_detached(opener_.default_command(arguments->path));
-  if (!opened) return io_error(opened.error());
-  return bridge::JsonAnswer{"null"};
+  if (!arguments->application) {
+    // The default opener hands the address on and is never asked how that went: answer once
+    // it runs, and reap it whenever it ends.
+    const auto opener = launch(opener_.default_command(arguments->path), {.search_path = {}, .own_session = true});
+    if (!opener) return invocation.respond(io_error(opener.error()));
+    reaper_.watch(*opener, nullptr);
+    return invocation.respond(bridge::JsonAnswer{"null"});
+  }
+
+  // A named program may run for as long as the user keeps it open; its exit is awaited by the
+  // reaper, so the worker is free at once.
+  auto command = opener_.named_command(*arguments->application, arguments->path);
+  const auto program = launch(command, {.search_path = opener_.program_path});
+  if (!program) return invocation.respond(io_error(program.error()));
+  reaper_.watch(*program, [respond = invocation.respond, command = std::move(command)](int wait_status) {
+    if (wait_status == -1) return respond(io_error(os_error_text(ECHILD)));
+    if (wait_status != 0) return respond(io_error(launcher_failure(command, wait_status)));
+    respond(bridge::JsonAnswer{"null"});
+  });
 }
 
 void ShellPlugin::on_event(app::AppEvent event) {

@@ -3,6 +3,7 @@
 // the system. Its program-running commands are registered names that no permission grants.
 
 #include "app/plugin.hpp"
+#include "shell/child_reaper.hpp"
 #include "shell/open_pattern.hpp"
 #include "shell/platform_opener.hpp"
 #include "shell/started_programs.hpp"
@@ -20,11 +21,12 @@ class ShellPlugin final : public app::Plugin {
   void on_event(app::AppEvent event) override;
 
  private:
-  bridge::CommandAnswer open(const bridge::CommandCall& call) const;
+  void open(app::PluginInvocation& invocation);
 
   PlatformOpener opener_;
   OpenPattern pattern_ = OpenPattern::standard();  // fixed after setup
   StartedPrograms started_;
+  ChildReaper reaper_;  // last: stopped before what its callbacks use
 };
 
 }  // namespace morvane::shell

@@ -7,12 +7,15 @@ namespace {
 
 using bridge::Json;
 
-std::expected<OpenArguments, std::string> decode(bridge::CommandBody body) {
+std::expected<OpenArguments, std::string> decode(bridge::CommandBody body, bool remote_caller = false) {
   bridge::CommandCall call;
   call.command = "open";
   call.body = std::move(body);
-  return decode_open_arguments(call);
+  return decode_open_arguments(call, OpenPattern::standard(), remote_caller);
 }
+
+const std::string default_refusal =
+    R"(Scoped command argument at position 0 was found, but failed regex validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
 TEST(OpenArguments, Decodes) {
   const auto plain = decode(Json{{"path", "https://a.b"}});
@@ -52,6 +55,31 @@ TEST(OpenArguments, FailuresCarryTheBridgeTexts) {
     ASSERT_FALSE(decoded.has_value()) << text;
     EXPECT_EQ(decoded.error(), text);
   }
+}
+
+// A C string ends at the first NUL, so a value holding one would not run as it was checked.
+TEST(OpenArguments, NulInEitherValueGetsThePatternRefusal) {
+  const std::vector<std::pair<std::string, Json>> cases{
+      {"NUL inside the address", Json{{"path", std::string("https://a\0b", 11)}}},
+      {"NUL at the end of the address", Json{{"path", std::string("https://ab\0", 11)}}},
+      {"NUL in a known program name", Json{{"path", "https://a.b"}, {"with", std::string("firefox\0", 8)}}},
+      {"NUL in an unknown program name", Json{{"path", "https://a.b"}, {"with", std::string("\0lynx", 5)}}},
+  };
+  for (const auto& [name, body] : cases) {
+    const auto decoded = decode(body);
+    ASSERT_FALSE(decoded.has_value()) << name;
+    EXPECT_EQ(decoded.error(), default_refusal) << name;
+  }
+}
+
+TEST(OpenArguments, RemoteCallersCannotChooseTheProgram) {
+  const std::string refusal = "invalid args `with` for command `open`: a remote page cannot choose the program";
+  EXPECT_EQ(decode(Json{{"path", "x"}, {"with", "firefox"}}, true).error(), refusal);
+  EXPECT_EQ(decode(Json{{"path", "x"}, {"with", "nope"}}, true).error(), refusal);
+  const auto without = decode(Json{{"path", "https://a.b"}, {"with", nullptr}}, true);
+  ASSERT_TRUE(without.has_value());
+  EXPECT_EQ(without->path, "https://a.b");
+  EXPECT_EQ(without->application, std::nullopt);
 }
 
 }  // namespace

@@ -94,19 +94,53 @@ TEST(OpenSetting, OtherValueTypesNameTheEntry) {
   EXPECT_FALSE(OpenPattern::from_setting(json("https")).has_value());
 }
 
-TEST(UnicodeWordClass, RewritesOnlyWordEscapes) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {R"(\w)", R"([\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"(\W)", R"([^\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"([\w-])", R"([\p{L}\p{M}\p{Nd}\p{Pc}-])"},
-      {R"([^\w])", R"([^\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"(\\w)", R"(\\w)"},                  // an escaped backslash, then a letter
-      {R"(\Q\w\E\w)", R"(\Q\w\E[\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"([]\w])", R"([]\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"([[:alpha:]\w]\w)", R"([[:alpha:]\p{L}\p{M}\p{Nd}\p{Pc}][\p{L}\p{M}\p{Nd}\p{Pc}])"},
-      {R"(a\d\s\.)", R"(a\d\s\.)"},
-  };
-  for (const auto& [pattern, rewritten] : cases) EXPECT_EQ(with_unicode_word_class(pattern), rewritten) << pattern;
+struct ClassCase {
+  std::string name;
+  std::string pattern;  // an `open` setting, so anchored at both ends
+  std::string text;
+  bool matches;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClassCase& c) { return out << c.name; }
+
+class UnicodeClasses : public testing::TestWithParam<ClassCase> {};
+
+TEST_P(UnicodeClasses, FollowUnicodeRules) {
+  const auto pattern = OpenPattern::from_setting({{"open", GetParam().pattern}});
+  ASSERT_TRUE(pattern.has_value()) << pattern.error();
+  EXPECT_EQ(pattern->check(GetParam().text).has_value(), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, UnicodeClasses,
+    testing::Values(ClassCase{"word_letter_number", R"(\w+)", "\xe2\x85\xab", true},              // Ⅻ: a letter number, alphabetic
+                    ClassCase{"word_alphabetic_symbol", R"(\w+)", "\xe2\x92\xb6", true},              // Ⓐ: a symbol that is alphabetic
+                    ClassCase{"word_ideographic_zero", R"(\w+)", "\xe3\x80\x87", true},              // 〇
+                    ClassCase{"word_join_controls", R"(\w+)", "a\xe2\x80\x8d" "b\xe2\x80\x8c" "c", true},  // zero-width joiners
+                    ClassCase{"word_mark_connector_digit", R"(\w+)", "e\xcc\x81_\xd9\xa1", true},        // mark, connector, Arabic-Indic digit
+                    ClassCase{"word_not_dash", R"(\w+)", "a-b", false}, ClassCase{"word_not_space", R"(\w+)", "a b", false},
+                    ClassCase{"nonword_punctuation", R"(\W+)", "-+ ", true}, ClassCase{"nonword_not_letter", R"(\W)", "\xc3\xa9", false},
+                    ClassCase{"digit_any_script", R"(\d+)", "\xd9\xa1\xef\xbc\x92" "3", true},  // Arabic-Indic, fullwidth, ASCII
+                    ClassCase{"digit_not_letter_number", R"(\d)", "\xe2\x85\xab", false},              // a number, not a decimal digit
+                    ClassCase{"nondigit_not_digit", R"(\D)", "\xd9\xa1", false}, ClassCase{"nondigit_letter", R"(\D)", "x", true},
+                    ClassCase{"space_no_break", R"(a\sb)", "a\xc2\xa0" "b", true},            // no-break space
+                    ClassCase{"space_ideographic", R"(a\sb)", "a\xe3\x80\x80" "b", true},        // ideographic space
+                    ClassCase{"nonspace_not_em_space", R"(a\Sb)", "a\xe2\x80\x83" "b", false},       // em space
+                    ClassCase{"class_word_and_dash", R"([\w-]+)", "\xc3\xa9-\xc3\xbc", true},
+                    ClassCase{"class_negated_word", R"([^\w]+)", "+-", true}, ClassCase{"class_negated_word_not_letter", R"([^\w])", "\xc3\xa9", false},
+                    ClassCase{"class_nonword_and_digit", R"([\W\d]+)", "-\xd9\xa1", true}, ClassCase{"class_nonword_not_letter", R"([\W])", "\xc3\xa9", false},
+                    ClassCase{"class_space_and_nonspace", R"([\s\S]+)", "any\ntext", true},
+                    ClassCase{"escaped_backslash", R"(\\w)", "\\w", true},                       // an escaped backslash, then a letter
+                    ClassCase{"quoted_escape", R"(\Q\w\E)", "\\w", true},                    // quoted text stays literal
+                    ClassCase{"named_class_stays_ascii", R"([[:alpha:]])", "\xc3\xa9", false}),  // named classes stay ASCII
+    [](const testing::TestParamInfo<ClassCase>& info) { return info.param.name; });
+
+TEST(UnicodeClasses, WordBoundariesAreRefusedRatherThanMatchedAsAscii) {
+  for (const std::string pattern : {R"(\bab)", R"(a\B)"}) {
+    const auto compiled = OpenPattern::from_setting({{"open", pattern}});
+    ASSERT_FALSE(compiled.has_value()) << pattern;
+    EXPECT_EQ(compiled.error(), "invalid regex ^" + pattern + "$: word boundaries (\\b, \\B) are not supported");
+  }
 }
 
 }  // namespace

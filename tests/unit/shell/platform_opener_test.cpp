@@ -18,13 +18,30 @@ TEST(ProgramTable, NamesInAnyCaseGiveTheirApplication) {
   for (const auto& [name, application] : cases) EXPECT_EQ(PlatformOpener::application_named(name), application) << name;
 }
 
-TEST(SystemOpener, CommandLines) {
+TEST(SystemOpener, EveryProgramNameRunsALinuxOpener) {
   const PlatformOpener opener = system_opener();
   using Words = std::vector<std::string>;
   EXPECT_EQ(opener.default_command("https://a.b"), (Words{"/usr/bin/xdg-open", "https://a.b"}));
-  EXPECT_EQ(opener.named_command("Google Chrome", "https://a.b"), (Words{"google-chrome", "https://a.b"}));
-  EXPECT_EQ(opener.named_command("Firefox", "mailto:x"), (Words{"firefox", "mailto:x"}));
-  EXPECT_EQ(opener.named_command("xdg-open", "tel:12"), (Words{"xdg-open", "tel:12"}));
+  const std::vector<std::pair<std::string, Words>> cases{
+      {"firefox", {"firefox", "https://a.b"}},
+      {"chrome", {"google-chrome", "https://a.b"}},
+      {"google chrome", {"google-chrome", "https://a.b"}},
+      {"chromium", {"chromium", "https://a.b"}},
+      {"xdg-open", {"xdg-open", "https://a.b"}},
+      {"gio", {"gio", "open", "https://a.b"}},
+      {"gnome-open", {"gnome-open", "https://a.b"}},
+      {"kde-open", {"kde-open", "https://a.b"}},
+      // Names that mean nothing here: the default opener.
+      {"open", {"/usr/bin/xdg-open", "https://a.b"}},
+      {"start", {"/usr/bin/xdg-open", "https://a.b"}},
+      {"wslview", {"/usr/bin/xdg-open", "https://a.b"}},
+      {"safari", {"/usr/bin/xdg-open", "https://a.b"}},
+  };
+  for (const auto& [name, words] : cases) {
+    const auto application = PlatformOpener::application_named(name);
+    ASSERT_TRUE(application.has_value()) << name;
+    EXPECT_EQ(opener.named_command(*application, "https://a.b"), words) << name;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -56,13 +59,27 @@ struct Answered {
   std::optional<bridge::CommandAnswer> answer;
 };
 
+// Named programs are answered from another thread once they exit: waits for the answer.
 Answered call(ShellPlugin& plugin, const std::string& command, bridge::CommandBody body) {
-  Answered result;
+  struct Slot {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<bridge::CommandAnswer> answer;
+  };
+  const auto slot = std::make_shared<Slot>();
   app::PluginInvocation invocation;
   invocation.call.command = command;
   invocation.call.body = std::move(body);
-  invocation.respond = [&](bridge::CommandAnswer answer) { result.answer = std::move(answer); };
+  invocation.respond = [slot](bridge::CommandAnswer answer) {
+    std::lock_guard lock(slot->mutex);
+    slot->answer = std::move(answer);
+    slot->arrived.notify_all();
+  };
+  Answered result;
   result.handled = plugin.handle(invocation);
+  std::unique_lock lock(slot->mutex);
+  if (result.handled) slot->arrived.wait_for(lock, std::chrono::seconds(60), [&] { return slot->answer.has_value(); });
+  result.answer = slot->answer;
   return result;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Unicode character classes as regular-expression class bodies ("\x{30}-\x{39}..."), generated
+// at build time from Unicode data. The not_ forms are the complements, without surrogates.
+
+#include <string_view>
+
+namespace morvane::shell::unicode {
+
+extern const std::string_view word;   // alphabetic, marks, decimal numbers, connector punctuation, join controls
+extern const std::string_view not_word;
+extern const std::string_view digit;  // decimal numbers
+extern const std::string_view not_digit;
+extern const std::string_view space;  // white space
+extern const std::string_view not_space;
+
+}  // namespace morvane::shell::unicode
