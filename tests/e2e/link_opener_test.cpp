@@ -228,5 +228,42 @@ TEST(LinkOpener, OnLocalContentClicksOpenAndTheOpenPatternDecides) {
   EXPECT_EQ(status, 0);
 }
 
+// What the service page sends is what it may ask for: an address, never a program, and never a
+// value that would reach the opener cut short at a NUL.
+TEST(LinkOpener, TheServicePageCannotChooseTheProgramOrCutTheAddressShort) {
+  TestServer service;
+  StubOpener stub;
+  service.page("/", {200, "text/html", "<!DOCTYPE html><p>service</p>"});
+  const std::string pattern_refusal = R"(Scoped command argument at position 0 was found, but failed regex )"
+                                      R"(validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+  const std::string program_refusal = "invalid args `with` for command `open`: a remote page cannot choose the program";
+  struct Case {
+    const char* name;
+    const char* arguments;  // script
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a named program", "{path: 'https://example.com/a', with: 'firefox'}", program_refusal},
+      {"a program name that is no program", "{path: 'https://example.com/a', with: 'sh'}", program_refusal},
+      {"a NUL inside the address", "{path: 'https://a\\u0000b'}", pattern_refusal},
+      {"a NUL before options", "{path: 'https://example.com/\\u0000--help'}", pattern_refusal},
+  };
+  const int status = run_app({.service_url = service.url(), .opener = stub.opener()}, [&](AppDriver& app) {
+    ASSERT_TRUE(app.wait_loaded(service.url()));
+    for (const auto& c : cases) {
+      EXPECT_EQ(app.js(std::string("try { return await window.__BRIDGE_INTERNALS__.invoke('plugin:shell|open', ") +
+                       c.arguments + "); } catch (error) { return {refused: error}; }"),
+                nlohmann::json({{"refused", c.refusal}}).dump())
+          << c.name;
+    }
+    // The one call that may open, as the opener receives it; nothing before it started.
+    EXPECT_EQ(invoke_open(app, "https://example.com/ok"), "null");
+    app.wait_until([&] { return !stub.calls().empty(); }, 10s);
+    app.spin(300ms);
+    EXPECT_EQ(stub.calls(), std::vector<std::string>{bracketed("https://example.com/ok")});
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace morvane::e2e
