@@ -49,6 +49,15 @@ void write_constant(std::ostream& out, const std::string& name, const std::strin
   out << "\";\n\n";
 }
 
+// The word class again as code point ranges, for telling word characters apart at run time.
+void write_ranges(std::ostream& out, const std::string& name, const icu::UnicodeSet& set) {
+  out << "extern const std::span<const CodePointRange> " << name << ";\nconstexpr CodePointRange " << name
+      << "_table[] = {\n";
+  for (int32_t i = 0; i < set.getRangeCount(); ++i)
+    out << "    {0x" << std::hex << set.getRangeStart(i) << ", 0x" << set.getRangeEnd(i) << std::dec << "},\n";
+  out << "};\nconst std::span<const CodePointRange> " << name << " = " << name << "_table;\n\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +67,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[1], std::ios::binary);
   out << "// Generated from the Unicode " << U_UNICODE_VERSION << " data of ICU " << U_ICU_VERSION
-      << "; do not edit.\n#include <string_view>\n\nnamespace morvane::shell::unicode {\n\n";
+      << "; do not edit.\n#include \"shell/unicode_classes.hpp\"\n\nnamespace morvane::shell::unicode {\n\n";
   for (const auto& definition : classes) {
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeSet set(icu::UnicodeString::fromUTF8(definition.set), status);
@@ -67,6 +76,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     write_constant(out, definition.name, class_body(set));
+    if (std::string(definition.name) == "word") write_ranges(out, "word_ranges", set);
     // Surrogates never occur in UTF-8 text, so the complements leave them out.
     set.complement().remove(0xd800, 0xdfff);
     write_constant(out, std::string("not_") + definition.name, class_body(set));

@@ -1,5 +1,6 @@
 #include "shell/open_pattern.hpp"
 
+#include "shell/tagged_text.hpp"
 #include "shell/unicode_classes.hpp"
 
 #include <re2/re2.h>
@@ -34,71 +35,67 @@ std::optional<std::string_view> unicode_class(char letter) {
 
 // One step of the scan over a pattern; `i` is on a backslash and the escape is copied or
 // rewritten. Returns the index after it.
-std::expected<std::size_t, std::string> copy_escape(std::string_view pattern, std::size_t i, bool in_class,
-                                                    std::string& out) {
+std::size_t copy_escape(std::string_view pattern, std::size_t i, bool in_class, UnicodePattern& out) {
   if (i + 1 >= pattern.size()) {  // a trailing backslash: leave it to the compiler to reject
-    out += pattern[i];
+    out.text += pattern[i];
     return i + 1;
   }
   const char escaped = pattern[i + 1];
   if (const auto body = unicode_class(escaped)) {
-    if (!in_class) out += '[';
-    out += *body;
-    if (!in_class) out += ']';
+    if (!in_class) out.text += '[';
+    out.text += *body;
+    if (!in_class) out.text += ']';
   } else if (!in_class && (escaped == 'b' || escaped == 'B')) {
-    // The engine's boundaries know only ASCII words, and a Unicode boundary needs look-around,
-    // which it does not have: refuse rather than match differently from what was written.
-    return std::unexpected(std::string("word boundaries (\\b, \\B) are not supported"));
+    out.word_boundaries = true;
+    out.text += pattern.substr(i, 2);
   } else if (escaped == 'Q') {  // literal text up to \E: nothing inside is an escape
     const std::size_t end = pattern.find("\\E", i + 2);
     const std::size_t stop = end == std::string_view::npos ? pattern.size() : end + 2;
-    out += pattern.substr(i, stop - i);
+    out.text += pattern.substr(i, stop - i);
     return stop;
   } else {
-    out += pattern.substr(i, 2);
+    out.text += pattern.substr(i, 2);
   }
   return i + 2;
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> with_unicode_classes(std::string_view pattern) {
-  std::string out;
-  out.reserve(pattern.size());
+UnicodePattern with_unicode_classes(std::string_view pattern) {
+  UnicodePattern out;
+  out.text.reserve(pattern.size());
   bool in_class = false;
   std::size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
     if (c == '\\') {
-      const auto next = copy_escape(pattern, i, in_class, out);
-      if (!next) return std::unexpected(next.error());
-      i = *next;
+      i = copy_escape(pattern, i, in_class, out);
       continue;
     }
     if (!in_class && c == '[') {
       in_class = true;
-      out += c;
+      out.text += c;
       ++i;
-      if (i < pattern.size() && pattern[i] == '^') out += pattern[i++];
-      if (i < pattern.size() && pattern[i] == ']') out += pattern[i++];  // a literal ] first
+      if (i < pattern.size() && pattern[i] == '^') out.text += pattern[i++];
+      if (i < pattern.size() && pattern[i] == ']') out.text += pattern[i++];  // a literal ] first
       continue;
     }
     if (in_class && c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {  // [:alpha:]
       const std::size_t end = pattern.find(":]", i + 2);
       const std::size_t stop = end == std::string_view::npos ? pattern.size() : end + 2;
-      out += pattern.substr(i, stop - i);
+      out.text += pattern.substr(i, stop - i);
       i = stop;
       continue;
     }
     if (in_class && c == ']') in_class = false;
-    out += c;
+    out.text += c;
     ++i;
   }
   return out;
 }
 
-OpenPattern::OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex)
-    : text_(std::move(text)), regex_(std::move(regex)) {}
+OpenPattern::OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex, bool tagged)
+    : text_(std::move(text)), regex_(std::move(regex)), tagged_(tagged) {}
 
 OpenPattern OpenPattern::standard() {
   static const OpenPattern pattern = *compile(std::string(default_text));
@@ -110,11 +107,15 @@ OpenPattern OpenPattern::denying_all() { return OpenPattern(std::string(never_ma
 std::expected<OpenPattern, std::string> OpenPattern::compile(std::string text) {
   re2::RE2::Options options;
   options.set_log_errors(false);
-  const auto rewritten = with_unicode_classes(text);
-  if (!rewritten) return std::unexpected("invalid regex " + text + ": " + rewritten.error());
-  auto regex = std::make_shared<const re2::RE2>(*rewritten, options);
+  auto rewritten = with_unicode_classes(text);
+  if (rewritten.word_boundaries) {
+    auto over_tags = pattern_over_tagged_text(rewritten.text);
+    if (!over_tags) return std::unexpected("invalid regex " + text + ": " + over_tags.error());
+    rewritten.text = std::move(*over_tags);
+  }
+  auto regex = std::make_shared<const re2::RE2>(rewritten.text, options);
   if (!regex->ok()) return std::unexpected("invalid regex " + text + ": " + regex->error());
-  return OpenPattern(std::move(text), std::move(regex));
+  return OpenPattern(std::move(text), std::move(regex), rewritten.word_boundaries);
 }
 
 std::expected<OpenPattern, std::string> OpenPattern::from_setting(const nlohmann::json& settings) {
@@ -132,8 +133,13 @@ std::expected<OpenPattern, std::string> OpenPattern::from_setting(const nlohmann
 std::expected<void, std::string> OpenPattern::check(std::string_view address) const {
   // With opening switched off every address is refused; a diagnostic log would say so here.
   // A NUL would cut the address short on its way to a program: what runs must be what matched.
-  if (!regex_ || address.find('\0') != std::string_view::npos || !re2::RE2::PartialMatch(address, *regex_))
+  if (!regex_ || address.find('\0') != std::string_view::npos) return std::unexpected(refusal());
+  if (tagged_) {
+    const auto tagged = tagged_text(address);
+    if (!tagged || !re2::RE2::PartialMatch(*tagged, *regex_)) return std::unexpected(refusal());
+  } else if (!re2::RE2::PartialMatch(address, *regex_)) {
     return std::unexpected(refusal());
+  }
   return {};
 }
 

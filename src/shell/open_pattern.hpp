@@ -24,7 +24,7 @@ class OpenPattern {
   // From the plug-in's `open` setting: absent, null or true give the default, false denies
   // every address, a string is anchored at both ends. Fails with a settings error text.
   static std::expected<OpenPattern, std::string> from_setting(const nlohmann::json& settings);
-  // Compiles `text` with \w, \d and \s as Unicode classes. Fails with "invalid regex ...".
+  // Compiles `text` with \w, \d, \s and \b following Unicode rules. Fails with "invalid regex ...".
   static std::expected<OpenPattern, std::string> compile(std::string text);
 
   // Empty when `address` may be opened; otherwise the refusal text for the page.
@@ -35,14 +35,20 @@ class OpenPattern {
   const std::string& text() const { return text_; }
 
  private:
-  OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex);
+  OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex, bool tagged = false);
 
   std::string text_;
   std::shared_ptr<const re2::RE2> regex_;  // none: nothing may be opened
+  bool tagged_ = false;                    // matched against tagged text, for word boundaries
+};
+
+struct UnicodePattern {
+  std::string text;
+  bool word_boundaries = false;  // uses \b or \B, which the engine knows only for ASCII
 };
 
 // Rewrites \w, \d, \s and their complements into the Unicode classes they stand for; the
-// engine's own are ASCII. Fails for word boundaries, which the engine can only do in ASCII.
-std::expected<std::string, std::string> with_unicode_classes(std::string_view pattern);
+// engine's own are ASCII.
+UnicodePattern with_unicode_classes(std::string_view pattern);
 
 }  // namespace morvane::shell

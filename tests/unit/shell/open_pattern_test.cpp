@@ -135,12 +135,63 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"named_class_stays_ascii", R"([[:alpha:]])", "\xc3\xa9", false}),  // named classes stay ASCII
     [](const testing::TestParamInfo<ClassCase>& info) { return info.param.name; });
 
-TEST(UnicodeClasses, WordBoundariesAreRefusedRatherThanMatchedAsAscii) {
-  for (const std::string pattern : {R"(\bab)", R"(a\B)"}) {
-    const auto compiled = OpenPattern::from_setting({{"open", pattern}});
+struct BoundaryCase {
+  std::string name;
+  std::string pattern;  // compiled as written: matching searches the text
+  std::string text;
+  bool matches;
+};
+
+std::ostream& operator<<(std::ostream& out, const BoundaryCase& c) { return out << c.name; }
+
+class WordBoundaries : public testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(WordBoundaries, FollowTheUnicodeWordClass) {
+  const auto pattern = OpenPattern::compile(GetParam().pattern);
+  ASSERT_TRUE(pattern.has_value()) << pattern.error();
+  EXPECT_EQ(pattern->check(GetParam().text).has_value(), GetParam().matches);
+}
+
+// Each case where ASCII rules would decide the other way says so.
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, WordBoundaries,
+    testing::Values(
+        BoundaryCase{"space_then_accented_letter", "\\b\xc3\xa9", "x \xc3\xa9", true},   // ASCII: no boundary
+        BoundaryCase{"letter_then_accented_letter", R"(\b)" "\xc3\xa9", "x\xc3\xa9", false},  // ASCII: a boundary
+        BoundaryCase{"no_boundary_inside_a_word", "a\\B", "a\xc3\xa9", true},              // ASCII: a boundary
+        BoundaryCase{"boundary_after_a_word", "\xc3\xa9\\b", "a\xc3\xa9-", true},
+        BoundaryCase{"no_boundary_before_a_mark", "e\\b", "e\xcc\x81", false},
+        BoundaryCase{"letter_number_at_the_end", "\\b\xe2\x85\xab\\b", "\xe2\x85\xab", true},
+        BoundaryCase{"joiner_keeps_the_word", "a\\b", "a\xe2\x80\x8d" "b", false},
+        BoundaryCase{"empty_text_has_none", "^\\b", "", false},
+        BoundaryCase{"whole_words_in_a_group", R"(^(\b\w+\b ?){2}$)", "h\xc3\xa9llo w\xc3\xb6rld", true},
+        BoundaryCase{"whole_words_one_short", R"(^(\b\w+\b ?){2}$)", "h\xc3\xa9llo", false},
+        BoundaryCase{"case_folding", R"((?i)\bABC\b)", "-abc-", true},
+        BoundaryCase{"quoted_text", R"(\Q*.\E\b)", "*.\xc3\xa9", true},
+        BoundaryCase{"class_then_boundary", R"([x\d]\b)", "\xd9\xa1-", true},
+        BoundaryCase{"dot_then_boundary", R"(^.\b)", "\xc3\xa9-", true},
+        BoundaryCase{"tag_letters_in_the_pattern", R"(a-\b)", "ba-x", true},
+        BoundaryCase{"tag_letters_at_the_end", R"(a-\b)", "ba-", false},
+        // Started one position late, the search would read a tag as the letter and see no boundary.
+        BoundaryCase{"search_starts_only_at_characters", R"(a\B)", "a-", false},
+        BoundaryCase{"web_address_with_accents", R"(^https://\w+\b.+)", "https://ex\xc3\xa4mple.com", true},
+        BoundaryCase{"repetition_count", R"(^\w{3}\b)", "\xc3\xa9\xc3\xa9\xc3\xa9 x", true},
+        BoundaryCase{"repetition_count_inside_a_word", R"(^\w{2}\b)", "\xc3\xa9\xc3\xa9\xc3\xa9 x", false}),
+    [](const testing::TestParamInfo<BoundaryCase>& info) { return info.param.name; });
+
+TEST(WordBoundaries, WhatCannotBeCarriedOverDoesNotCompile) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"((?m)^\bx)", "multi-line anchors cannot be used with word boundaries"},
+      {R"(\C\b)", "\\C cannot be used with word boundaries"},
+  };
+  for (const auto& [pattern, reason] : cases) {
+    const auto compiled = OpenPattern::compile(pattern);
     ASSERT_FALSE(compiled.has_value()) << pattern;
-    EXPECT_EQ(compiled.error(), "invalid regex ^" + pattern + "$: word boundaries (\\b, \\B) are not supported");
+    EXPECT_EQ(compiled.error(), "invalid regex " + pattern + ": " + reason);
   }
+  const auto invalid = OpenPattern::compile(R"(\bab)");
+  ASSERT_TRUE(invalid.has_value());
+  EXPECT_FALSE(invalid->check("ab\xff").has_value());  // text that is not UTF-8 matches nothing
 }
 
 }  // namespace
