@@ -265,5 +265,47 @@ TEST(LinkOpener, TheServicePageCannotChooseTheProgramOrCutTheAddressShort) {
   EXPECT_EQ(status, 0);
 }
 
+// The opener the real app starts, recorded by a program that writes down how it was started:
+// the address as one word, the app's environment, and nothing of the web engine's sockets and
+// files, only the standard streams on the null device.
+TEST(LinkOpener, TheOpenerGetsTheAddressTheEnvironmentAndNoDescriptorOfTheApp) {
+  TestServer service;
+  service.page("/", {200, "text/html", links_page("https://example.com/a b?c=\"d\"&e=$(id)", "https://example.com/p")});
+  char pattern[] = "/tmp/morvane-recorded-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  std::filesystem::create_symlink(MORVANE_ARGV_RECORDER, dir / "opener");
+  setenv("MORVANE_RECORDER_DIR", dir.c_str(), 1);
+  setenv("MORVANE_RECORDER_MARK", "from the test \xc3\xa9", 1);
+  const auto record = [&](const char* extension) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".argv") continue;
+      std::ostringstream text;
+      text << std::ifstream(std::filesystem::path(entry.path()).replace_extension(extension)).rdbuf();
+      return text.str();
+    }
+    return std::string();
+  };
+  const int status = run_app(
+      {.service_url = service.url(), .opener = {.opener = (dir / "opener").string(), .program_path = dir.string()}},
+      [&](AppDriver& app) {
+        ASSERT_TRUE(app.wait_loaded(service.url()));
+        EXPECT_EQ(click(app, "web"), "true");
+        app.wait_until([&] { return !record(".argv").empty(); }, 10s);
+        EXPECT_EQ(record(".argv"), (dir / "opener").string() + '\0' + "https://example.com/a%20b?c=%22d%22&e=$(id)" + '\0');
+        std::istringstream info(record(".info"));
+        std::vector<std::string> descriptors;
+        std::string mark;
+        for (std::string line; std::getline(info, line);) {
+          if (line.starts_with("fd ")) descriptors.push_back(line);
+          if (line.starts_with("mark ")) mark = line.substr(5);
+        }
+        EXPECT_EQ(descriptors, (std::vector<std::string>{"fd 0 /dev/null", "fd 1 /dev/null", "fd 2 /dev/null"}));
+        EXPECT_EQ(mark, "from the test \xc3\xa9");
+      });
+  EXPECT_EQ(status, 0);
+  unsetenv("MORVANE_RECORDER_DIR");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace morvane::e2e
