@@ -3,6 +3,7 @@
 // morvane::content::embedded_content().
 #include <brotli/encode.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +23,21 @@ static std::vector<unsigned char> compress(const std::string& input) {
   }
   out.resize(size);
   return out;
+}
+
+// A C++ string literal holding `text` exactly (file names may hold quotes or backslashes).
+static std::string literal(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\' || c == '?' || c < 0x20 || c >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
 }
 
 int main(int argc, char** argv) {
@@ -50,7 +66,7 @@ int main(int argc, char** argv) {
   }
   out << "constexpr ContentEntry entries[] = {\n";
   for (size_t i = 0; i < keys.size(); ++i)
-    out << "  {\"" << keys[i] << "\", {entry" << i << ", sizeof entry" << i << "}},\n";
+    out << "  {" << literal(keys[i]) << ", {entry" << i << ", sizeof entry" << i << "}},\n";
   if (keys.empty()) out << "  {}\n";
   out << "};\n}  // namespace\n\nstd::span<const ContentEntry> embedded_content() {\n"
       << "  return {entries, " << keys.size() << "};\n}\n}  // namespace morvane::content\n";

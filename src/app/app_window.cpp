@@ -5,7 +5,7 @@
 #include "bridge/message_fallback.hpp"
 #include "bridge/scheme_handler.hpp"
 #include "content/local_content_root.hpp"
-#include "content/offline_page.hpp"
+#include "content/failure_page.hpp"
 #include "content/window_origin.hpp"
 
 #include <cstdio>
@@ -55,10 +55,36 @@ void AppWindow::drag(webview::DragNotice notice) { raise(webview::drag_event(not
 
 void AppWindow::page_changed() { app_.events().forget_webview(label_); }
 
-bool AppWindow::allow_navigation(const std::string& url) {
+bool AppWindow::plugins_allow(std::string_view url) {
   for (const auto& plugin : app_.plugins().all())
     if (!plugin->allow_navigation(url)) return false;
   return true;
+}
+
+webview::NavigationOutcome AppWindow::navigation_requested(const webview::NavigationAsk& ask) {
+  auto outcome = webview::decide_navigation(ask, app_.service_url());
+  if (outcome == webview::NavigationOutcome::Show && !plugins_allow(ask.address))
+    outcome = webview::NavigationOutcome::Stay;
+  if (outcome == webview::NavigationOutcome::OpenOutside) open_outside(std::string(ask.address), std::string(ask.page));
+  return outcome;
+}
+
+// The same road as the link opener's click: the shell plug-in's `open`, authorized for the page
+// that asked, so the open pattern and the page's grants decide exactly as for a link.
+void AppWindow::open_outside(std::string address, std::string page) {
+  bridge::CommandCall call;
+  call.command = "plugin:shell|open";
+  call.url = std::move(page);
+  call.body = bridge::Json{{"path", address}};
+  call.invoke_key = app_.invoke_key();
+  call.window_label = label_;
+  call.webview_label = label_;
+  app_.authorizer().handle_call(std::move(call), [address](const bridge::CommandAnswer& answer) {
+    constexpr auto replace = bridge::Json::error_handler_t::replace;
+    if (const auto* refused = std::get_if<bridge::ErrorAnswer>(&answer))
+      std::fprintf(stderr, "not opening %s: %s\n", bridge::Json(address).dump(-1, ' ', false, replace).c_str(),
+                   refused->value.dump(-1, ' ', false, replace).c_str());
+  });
 }
 
 void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
@@ -111,8 +137,8 @@ void AppWindow::script_message(std::string text, std::string frame_url) {
       }));
 }
 
-std::optional<std::string> AppWindow::load_failed_page(const std::string& url) {
-  return content::offline_page(url, app_.service_url());
+std::optional<content::FailurePage> AppWindow::load_failed_page(const std::string& url) {
+  return content::failure_page(url, app_.service_url());
 }
 
 }  // namespace morvane::app

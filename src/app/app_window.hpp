@@ -34,12 +34,14 @@ class AppWindow : public platform::WindowClient {
 
   void scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) override;
   void script_message(std::string text, std::string frame_url) override;
-  bool allow_navigation(const std::string& url) override;
-  std::optional<std::string> load_failed_page(const std::string& url) override;
+  webview::NavigationOutcome navigation_requested(const webview::NavigationAsk& ask) override;
+  std::optional<content::FailurePage> load_failed_page(const std::string& url) override;
 
  private:
   void bridge_request(platform::SchemeRequest request, platform::SchemeReply reply);
   void raise(const webview::PageEvent& event);
+  bool plugins_allow(std::string_view url);
+  void open_outside(std::string address, std::string page);
 
   Application& app_;
   std::string label_;

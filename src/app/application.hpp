@@ -54,6 +54,8 @@ class Application {
   webview::EventBus& events() { return *events_; }
   const std::shared_ptr<bridge::ChannelDataStore>& channel_data() const { return channel_data_; }
   bool exiting() const { return exiting_; }
+  // This run's bridge key, for calls the app makes on behalf of a page's own action.
+  const std::string& invoke_key() const { return invoke_key_; }
 
   // The window with this label, if it is open. Main thread only.
   AppWindow* window(const std::string& label);

@@ -7,7 +7,9 @@
 #include "app/window_geometry.hpp"
 #include "config/window_config.hpp"
 #include "config/window_icon.hpp"
+#include "content/failure_page.hpp"
 #include "webview/drag_notice.hpp"
+#include "webview/navigation_policy.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -58,9 +60,12 @@ class WindowClient {
   virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
   // Text posted by page script to the "ipc" message handler, with the posting frame's address.
   virtual void script_message(std::string text, std::string frame_url) = 0;
-  virtual bool allow_navigation(const std::string& /*url*/) { return true; }
-  // The main frame failed to load for a network reason; returns the page to show instead, if any.
-  virtual std::optional<std::string> load_failed_page(const std::string& /*url*/) { return std::nullopt; }
+  // A navigation of any frame or a new window the page asks for: what the view does with it.
+  virtual webview::NavigationOutcome navigation_requested(const webview::NavigationAsk& ask) {
+    return ask.new_window ? webview::NavigationOutcome::Stay : webview::NavigationOutcome::Show;
+  }
+  // The main frame failed to load for a network reason; returns the page to show instead.
+  virtual std::optional<content::FailurePage> load_failed_page(const std::string& /*url*/) { return std::nullopt; }
 };
 
 struct WindowSpec {

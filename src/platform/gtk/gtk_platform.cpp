@@ -8,9 +8,28 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <optional>
 #include <utility>
 
 namespace morvane::platform::gtk {
+namespace {
+
+// GLib reads the user's configuration folder once per process, and what this process keeps there
+// (the spell checker's personal word list, above all) belongs to the app: point that one reading
+// at a folder inside the app's data, then give the environment back untouched so programs we
+// start see the user's own settings.
+void keep_configuration_under(const std::string& folder) {
+  const char* before = g_getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  g_setenv("XDG_CONFIG_HOME", folder.c_str(), TRUE);
+  g_get_user_config_dir();
+  if (saved)
+    g_setenv("XDG_CONFIG_HOME", saved->c_str(), TRUE);
+  else
+    g_unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
 
 GtkPlatform::~GtkPlatform() {
   while (g_idle_remove_by_data(this)) {
@@ -19,6 +38,7 @@ GtkPlatform::~GtkPlatform() {
 
 std::expected<void, std::string> GtkPlatform::init(const std::string& application_name,
                                                    const std::string& identifier) {
+  keep_configuration_under(std::string(g_get_user_data_dir()) + "/" + identifier + "/config");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(std::string("cannot open the display") +

@@ -30,6 +30,7 @@ class GtkAppWindow : public PlatformWindow {
   WindowClient& client() { return client_; }
   GtkPlatform& platform() { return platform_; }
   bool reloading_after_crash = false;  // set when the web content process ended and we reloaded
+  std::string committed_uri;           // the document the main frame shows, not one still loading
 
   // The window that owns a web view, if it is one of ours and still open.
   static GtkAppWindow* from_web_view(WebKitWebView* web_view);

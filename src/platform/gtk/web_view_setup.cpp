@@ -3,6 +3,8 @@
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
+#include "webview/media_question.hpp"
+
 #include <libsoup/soup.h>
 
 #include <cstdio>
@@ -81,25 +83,28 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   g_free(text);
 }
 
+webview::NavigationAsk ask_for(const GtkAppWindow& window, WebKitNavigationAction* action, bool new_window) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return {.address = uri ? uri : "",
+          .page = window.committed_uri,
+          .new_window = new_window,
+          .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+          .redirect = webkit_navigation_action_is_redirect(action) != FALSE};
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
   switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      WebKitURIRequest* request =
-          webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
-      const char* uri = webkit_uri_request_get_uri(request);
-      if (uri && !window->client().allow_navigation(uri)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      webkit_policy_decision_use(decision);
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const auto outcome = window->client().navigation_requested(
+          ask_for(*window, action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION));
+      outcome == webview::NavigationOutcome::Show ? webkit_policy_decision_use(decision)
+                                                  : webkit_policy_decision_ignore(decision);
       return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);  // no new windows
-      return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       // A response the view cannot show is never downloaded.
       if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
@@ -113,28 +118,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }  // window.open -> null
-
-std::string origin_of(const char* uri) {
-  if (!uri) return "this page";
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return uri;
-  std::string origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "");
-  if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
-  g_uri_unref(parsed);
-  return origin;
+// window.open never makes a window (it yields null); a user's own ask may still open outside.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer raw) {
+  auto* window = static_cast<GtkAppWindow*>(raw);
+  window->client().navigation_requested(ask_for(*window, action, true));
+  return nullptr;
 }
 
-gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest* request, gpointer raw) {
-  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine's default: deny
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
-  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-  const bool camera = webkit_user_media_permission_is_for_video_device(media);
-  const bool microphone = webkit_user_media_permission_is_for_audio_device(media);
-  const char* what = camera && microphone ? "your camera and microphone" : camera ? "your camera" : "your microphone";
-  const std::string origin = origin_of(webkit_web_view_get_uri(web_view));
+  std::optional<webview::MediaQuestion> question;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool screen = webkit_user_media_permission_is_for_display_device(media) != FALSE;
+    const bool camera = !screen && webkit_user_media_permission_is_for_video_device(media) != FALSE;
+    const bool microphone = webkit_user_media_permission_is_for_audio_device(media) != FALSE;
+    question = webview::media_question({.camera = camera, .microphone = microphone, .screen = screen},
+                                       window->committed_uri);
+  }
+  if (!question) {  // nothing we can put truthfully to the user
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
   GtkWidget* dialog = gtk_message_dialog_new(window->gtk_window(), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_NONE, "Allow %s to use %s?", origin.c_str(), what);
+                                             GTK_BUTTONS_NONE, "%s", question->text.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question->detail.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
   g_object_ref(request);
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer request) {
@@ -163,22 +171,27 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GE
     std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
                  error ? error->message : "unknown error");
   }
-  // A stopped load, a refused response or a cancelled download is not the service being away;
-  // anything else (name resolution, refused connection, TLS, timeout) is.
-  if (error && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
-                error->domain == WEBKIT_DOWNLOAD_ERROR))
-    return FALSE;
+  // A stopped load or a refused navigation or response leaves the current page where it is: the
+  // engine's own error page ("can't show", "interrupted") would be a dead end.
+  if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR)
+    return TRUE;
+  // Anything else (name resolution, refused connection, TLS, timeout) gets our page for it.
   if (auto page = window->client().load_failed_page(uri)) {
-    webkit_web_view_load_alternate_html(web_view, page->c_str(), uri, uri);
+    webkit_web_view_load_alternate_html(web_view, page->html.c_str(), page->address.c_str(), page->address.c_str());
     return TRUE;
   }
   return FALSE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer raw) {
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
-  if (event == WEBKIT_LOAD_COMMITTED) window->client().page_changed();
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* uri = webkit_web_view_get_uri(web_view);
+    window->committed_uri = uri ? uri : "";
+    window->client().page_changed();
+  }
   if (event == WEBKIT_LOAD_FINISHED) window->reloading_after_crash = false;
 }
 
@@ -234,8 +247,12 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
                "enable-media-stream", TRUE, nullptr);
   if (record.user_agent) webkit_settings_set_user_agent(settings, record.user_agent->c_str());
 
+  // Media may play, sound included, without the user acting first.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                                "user-content-manager", content, nullptr));
+                                                "user-content-manager", content, "website-policies", policies,
+                                                nullptr));
+  g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(content);
 
@@ -261,6 +278,7 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
                      return FALSE;
                    }),
                    nullptr);
+  take_history_input(web_view);
   if (record.drag_drop_enabled) take_drags(web_view, window);
   return web_view;
 }

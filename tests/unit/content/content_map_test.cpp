@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
 namespace morvane::content {
 namespace {
 
@@ -34,6 +38,29 @@ TEST(ContentMap, EmbedsTheFallbackPage) {
   const auto page = ContentMap().get("/index.html");
   ASSERT_TRUE(page);
   EXPECT_TRUE(text_of(*page).starts_with("<!DOCTYPE html>"));
+}
+
+}  // namespace
+}  // namespace morvane::content
+
+namespace morvane::content {
+namespace {
+
+// The build finds the content itself: a file added under dist/ is served without anyone listing
+// it, and nothing else is embedded.
+TEST(EmbeddedContent, HoldsEveryFileUnderDistAndNothingElse) {
+  const std::filesystem::path dist = MORVANE_DIST_DIR;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dist))
+    if (entry.is_regular_file()) files.insert("/" + std::filesystem::relative(entry.path(), dist).generic_string());
+  std::set<std::string> keys;
+  const ContentMap map;
+  for (const auto& entry : embedded_content()) {
+    keys.insert(std::string(entry.key));
+    EXPECT_TRUE(map.get(entry.key)) << entry.key << " does not decode";
+  }
+  EXPECT_FALSE(files.empty());
+  EXPECT_EQ(keys, files);
 }
 
 }  // namespace

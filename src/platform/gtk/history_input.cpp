@@ -1,0 +1,42 @@
+// Back and forward through the web view's history from the keyboard and the mouse's side buttons.
+#include "platform/gtk/web_view_setup.hpp"
+
+#include "webview/history_step.hpp"
+
+namespace morvane::platform::gtk {
+namespace {
+
+gboolean step(WebKitWebView* web_view, std::optional<webview::HistoryStep> wanted) {
+  if (!wanted) return FALSE;
+  if (*wanted == webview::HistoryStep::Back && webkit_web_view_can_go_back(web_view)) webkit_web_view_go_back(web_view);
+  if (*wanted == webview::HistoryStep::Forward && webkit_web_view_can_go_forward(web_view))
+    webkit_web_view_go_forward(web_view);
+  return TRUE;
+}
+
+// Runs only for keys the page left alone: the web view hands a key back when its keydown was
+// not cancelled.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  const char* name = gdk_keyval_name(event->keyval);
+  if (!name) return FALSE;
+  const auto state = event->state;
+  return step(WEBKIT_WEB_VIEW(widget),
+              webview::history_step_for_key(name, {.alt = (state & GDK_MOD1_MASK) != 0,
+                                                   .control = (state & GDK_CONTROL_MASK) != 0,
+                                                   .shift = (state & GDK_SHIFT_MASK) != 0,
+                                                   .super = (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0}));
+}
+
+gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  return step(WEBKIT_WEB_VIEW(widget), webview::history_step_for_button(event->button));
+}
+
+}  // namespace
+
+void take_history_input(WebKitWebView* web_view) {
+  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
+}
+
+}  // namespace morvane::platform::gtk
