@@ -16,6 +16,7 @@ test_packages=(
   appstream desktop-file-utils dbus python3-gi
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils python3
+  hunspell-en-us
   clang-19 libclang-rt-19-dev
 )
 

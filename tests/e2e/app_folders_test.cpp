@@ -100,7 +100,7 @@ TEST(AppFolders, EverythingTheAppWritesIsInItsDataAndCacheFolders) {
   // What every program on the desktop writes for itself: the recent-files list and shared caches
   // of fonts and graphics drivers.
   const std::vector<fs::path> allowed = {tree / "data" / kIdentifier, tree / "cache" / kIdentifier,
-                                         tree / "data" / "recently-used.xbel", tree / "cache" / "fontconfig",
+                                         tree / "data" / "recently-used.xbel", tree / "cache" / "fontconfig", tree / "cache" / "dconf",
                                          tree / "cache" / "mesa_shader_cache"};
   std::vector<std::string> strays;
   bool found_app_files = false;
@@ -116,6 +116,8 @@ TEST(AppFolders, EverythingTheAppWritesIsInItsDataAndCacheFolders) {
       strays.push_back(file.lexically_relative(tree).string());
   }
   EXPECT_TRUE(found_app_files) << "the run kept nothing, so it proves nothing";
+  // The spell checker ran (its personal word lists exist) and keeps them with the app.
+  EXPECT_TRUE(fs::exists(tree / "data" / kIdentifier / "config" / "enchant"));
   EXPECT_EQ(strays, std::vector<std::string>{});
   fs::remove_all(tree);
 }

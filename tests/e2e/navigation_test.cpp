@@ -313,24 +313,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](AppDriver& app) { click_at(app, 200, 200, 9); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A page that takes Alt+Left for itself keeps it: the key reaches the page first.
-TEST(History, APageThatCancelsAltLeftKeepsIt) {
-  TestServer service;
-  service.page("/", html("<!DOCTYPE html><title>first</title>"));
-  service.page("/editor", html(std::string("<!DOCTYPE html><title>editor</title>") + kMarker + R"(<script>
-    window.seen = 0;
-    addEventListener('keydown', (e) => { if (e.altKey && e.key === 'ArrowLeft') { e.preventDefault(); ++window.seen; } });
-  </script>)"));
-  const int status = run_app({.service_url = service.url()}, [&](AppDriver& app) {
-    ASSERT_TRUE(app.wait_loaded(service.url()));
-    ASSERT_TRUE(app.load(service.url("/editor")));
-    app.keys("alt+Left");
-    EXPECT_EQ(app.wait_js("return window.seen;", "1"), "1");
-    app.spin(500ms);
-    EXPECT_EQ(app.js(kStillHere), quoted("still here"));
-  });
-  EXPECT_EQ(status, 0);
-}
-
 }  // namespace
 }  // namespace morvane::e2e

@@ -2,6 +2,7 @@
 // no new windows, no downloads, a persistent data store, crash recovery, the offline page,
 // native drags, fixed title and zoom, and the camera/microphone prompt.
 #include "app_driver.hpp"
+#include "stub_opener.hpp"
 #include "test_content.hpp"
 #include "test_server.hpp"
 
@@ -246,7 +247,8 @@ TEST(WebView, WindowOpenYieldsNullAndNoWindowAppears) {
         window.results.push(String(window.open('about:blank', 'named')));
       });
     </script>)"));
-  const int status = run_app({.service_url = service.url()}, [&](AppDriver& app) {
+  StubOpener stub;
+  const int status = run_app({.service_url = service.url(), .opener = stub.opener()}, [&](AppDriver& app) {
     ASSERT_TRUE(app.wait_loaded(service.url()));
     const size_t windows_before = open_windows().size();
     ASSERT_EQ(windows_before, 1u);
@@ -254,11 +256,14 @@ TEST(WebView, WindowOpenYieldsNullAndNoWindowAppears) {
     gdk_display_flush(gdk_display_get_default());
     ASSERT_EQ(run_command("xdotool mousemove --window " + std::to_string(app.x_window()) + " 640 500 click 1"), 0);
     EXPECT_EQ(app.wait_js("return window.results;", R"(["null","null"])"), R"(["null","null"])");
+    // The user's click asked for a web address: that one goes to the desktop's browser.
+    app.wait_until([&] { return !stub.calls().empty(); }, 10s);
     // A link to a new browsing context that the link opener leaves alone also opens nothing.
     app.js("document.getElementById('data').click(); return true;");
     app.spin(500ms);
     EXPECT_EQ(open_windows().size(), windows_before);
     EXPECT_EQ(app.js("return location.href;"), quoted(service.url()));
+    EXPECT_EQ(stub.calls(), std::vector<std::string>{"[https://example.com/]"});
   });
   EXPECT_EQ(status, 0);
 }

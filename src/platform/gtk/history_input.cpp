@@ -14,8 +14,9 @@ gboolean step(WebKitWebView* web_view, std::optional<webview::HistoryStep> wante
   return TRUE;
 }
 
-// Runs only for keys the page left alone: the web view hands a key back when its keydown was
-// not cancelled.
+// Taken before the page, like a browser's own history keys: the engine counts an arrow key with
+// Alt as used by the page (it may scroll), so waiting for a key the page left alone would never
+// go back.
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
   const char* name = gdk_keyval_name(event->keyval);
   if (!name) return FALSE;
@@ -35,7 +36,7 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
 }  // namespace
 
 void take_history_input(WebKitWebView* web_view) {
-  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(web_view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
 }
 
