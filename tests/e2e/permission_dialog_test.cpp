@@ -57,3 +57,37 @@ TEST(PermissionDialog, AFramesAskNamesThePageAndSaysAFrameMayBeAsking) {
 
 }  // namespace
 }  // namespace morvane::e2e
+
+namespace morvane::e2e {
+namespace {
+
+TEST(PermissionDialog, AScreenCaptureIsAskedForAsTheScreen) {
+  TestServer service;
+  service.page("/", {200, "text/html", R"(<!DOCTYPE html>
+    <style>html, body { margin: 0; height: 100%; } button { width: 100%; height: 100%; }</style>
+    <button id=share>share</button><script>
+    window.outcome = null;
+    document.getElementById('share').addEventListener('click', () => {
+      navigator.mediaDevices.getDisplayMedia({ video: true }).then(
+        (stream) => { stream.getTracks().forEach((t) => t.stop()); window.outcome = 'granted'; },
+        (error) => { window.outcome = error.name; });
+    });
+  </script>)", {}});
+  const int status = run_app({.service_url = service.url()}, [&](AppDriver& app) {
+    ASSERT_TRUE(app.wait_loaded(service.url()));
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(app.web_view()), TRUE);
+    // A real click: the page may ask for the screen only while the user acts.
+    gdk_display_flush(gdk_display_get_default());
+    ASSERT_EQ(run_command("xdotool mousemove --window " + std::to_string(app.x_window()) + " 640 500 click 1"), 0);
+    GtkMessageDialog* dialog = nullptr;
+    ASSERT_TRUE(app.wait_until([&] { return (dialog = open_message_dialog()) != nullptr; }, 10s))
+        << "outcome: " << app.js("return window.outcome;");
+    EXPECT_EQ(text_property(dialog, "text"), "Allow " + service.origin() + " to use your screen?");
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+    EXPECT_EQ(app.wait_js("return window.outcome;", "\"NotAllowedError\""), "\"NotAllowedError\"");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace morvane::e2e
