@@ -7,27 +7,37 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <dlfcn.h>
+
 #include <csignal>
-#include <optional>
 #include <utility>
 
 namespace morvane::platform::gtk {
 namespace {
 
-// GLib reads the user's configuration folder once per process, and what this process keeps there
-// (the spell checker's personal word list, above all) belongs to the app: point that one reading
-// at a folder inside the app's data, then give the environment back untouched so programs we
-// start see the user's own settings.
-void keep_configuration_under(const std::string& folder) {
-  const char* before = g_getenv("XDG_CONFIG_HOME");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-  g_setenv("XDG_CONFIG_HOME", folder.c_str(), TRUE);
-  g_get_user_config_dir();
-  if (saved)
-    g_setenv("XDG_CONFIG_HOME", saved->c_str(), TRUE);
-  else
-    g_unsetenv("XDG_CONFIG_HOME");
-}
+// The spell checker keeps its personal word lists in the user's configuration folder, which GLib
+// reads once per process and GTK needs as the user's own (settings.ini, bookmarks). While the
+// spell checker opens its word lists, GLib's folder is pointed at the app's data; GLib's own
+// setter for that (g_set_user_dirs) is not in its public headers, so it is looked up by name and,
+// on a GLib without it, the lists stay where the spell checker puts them.
+class ConfigurationFolderOverride {
+ public:
+  explicit ConfigurationFolderOverride(const std::string& folder)
+      : set_(reinterpret_cast<SetUserDirs>(dlsym(RTLD_DEFAULT, "g_set_user_dirs"))),
+        before_(g_get_user_config_dir()) {
+    if (set_) set_("XDG_CONFIG_HOME", folder.c_str(), nullptr);
+  }
+  ~ConfigurationFolderOverride() {
+    if (set_) set_("XDG_CONFIG_HOME", before_.c_str(), nullptr);
+  }
+  ConfigurationFolderOverride(const ConfigurationFolderOverride&) = delete;
+  ConfigurationFolderOverride& operator=(const ConfigurationFolderOverride&) = delete;
+
+ private:
+  using SetUserDirs = void (*)(const gchar*, ...);
+  SetUserDirs set_;
+  std::string before_;
+};
 
 }  // namespace
 
@@ -38,7 +48,6 @@ GtkPlatform::~GtkPlatform() {
 
 std::expected<void, std::string> GtkPlatform::init(const std::string& application_name,
                                                    const std::string& identifier) {
-  keep_configuration_under(std::string(g_get_user_data_dir()) + "/" + identifier + "/config");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return std::unexpected(std::string("cannot open the display") +
@@ -91,8 +100,11 @@ WebKitWebContext* GtkPlatform::web_context() {
       languages.push_back(*name);
   }
   languages.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
-  webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
+  {
+    const ConfigurationFolderOverride spell_checker_folder(data_dir + "/config");
+    webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+    webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
+  }
   prepare_web_context(context_.get());
   return context_.get();
 }
