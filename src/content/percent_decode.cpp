@@ -2,34 +2,32 @@
 
 #include "content/utf8_lossy.hpp"
 
+#include <boost/url/decode_view.hpp>
+#include <boost/url/grammar/hexdig_chars.hpp>
+#include <boost/url/pct_string_view.hpp>
+
 namespace morvane::content {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+bool starts_escape(std::string_view text, std::size_t at) {
+  return text[at] == '%' && at + 2 < text.size() && boost::urls::grammar::hexdig_chars(text[at + 1]) &&
+         boost::urls::grammar::hexdig_chars(text[at + 2]);
 }
 
 }  // namespace
 
 std::string percent_decode_lossy(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  // Boost.URL decodes only well-formed text, so a "%" that starts no escape is written as "%25" first.
+  std::string well_formed;
+  well_formed.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%' && at + 2 < text.size()) {
-      const int high = hex_value(text[at + 1]);
-      const int low = hex_value(text[at + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes += static_cast<char>(high * 16 + low);
-        at += 2;
-        continue;
-      }
-    }
-    bytes += text[at];
+    if (text[at] == '%' && !starts_escape(text, at))
+      well_formed += "%25";
+    else
+      well_formed += text[at];
   }
-  return utf8_lossy(bytes);
+  const boost::urls::decode_view decoded(boost::urls::make_pct_string_view(well_formed).value());
+  return utf8_lossy(std::string(decoded.begin(), decoded.end()));
 }
 
 }  // namespace morvane::content
