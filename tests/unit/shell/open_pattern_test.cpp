@@ -11,6 +11,7 @@ const std::string default_refusal =
     R"(Scoped command argument at position 0 was found, but failed regex validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
 struct AddressCase {
+  std::string name;
   std::string address;
   bool passes;
 };
@@ -29,19 +30,29 @@ TEST_P(DefaultPattern, DecidesAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, DefaultPattern,
-    testing::Values(AddressCase{"https://example.com", true}, AddressCase{"http://a.b", true},
-                    AddressCase{"tel:12", true}, AddressCase{"tel:1", false}, AddressCase{"tel:+8613800000000", false},
-                    AddressCase{"mailto:ab", true}, AddressCase{"mailto:a", false},
-                    AddressCase{"mailto:a@b.c", true}, AddressCase{"https://[::1]:8080/", false},
-                    AddressCase{"", false}, AddressCase{"https://", false}, AddressCase{"https://a", false},
-                    AddressCase{"https://\xc3\xa9t\xc3\xa9.fr", true},       // é is a word character
-                    AddressCase{"tel:\xd9\xa1\xd9\xa2", true},               // Arabic-Indic digits
-                    AddressCase{"https://a\n", false},                       // "." stops at a line feed
-                    AddressCase{"https://a\nb", false}, AddressCase{"https://ab\n", true},
-                    AddressCase{"HTTPS://example.com", false},               // case-sensitive
-                    AddressCase{"ftp://example.com", false}, AddressCase{"javascript:alert(1)", false},
-                    AddressCase{" https://example.com", false},              // anchored start
-                    AddressCase{"https://_x", true}));                       // connector punctuation
+    testing::Values(AddressCase{"https_with_host", "https://example.com", true},
+                    AddressCase{"http_with_host", "http://a.b", true},
+                    AddressCase{"tel_with_two_digits", "tel:12", true},
+                    AddressCase{"tel_with_one_digit", "tel:1", false},
+                    AddressCase{"tel_with_plus", "tel:+8613800000000", false},
+                    AddressCase{"mailto_with_word", "mailto:ab", true},
+                    AddressCase{"mailto_with_one_letter", "mailto:a", false},
+                    AddressCase{"mailto_with_address", "mailto:a@b.c", true},
+                    AddressCase{"ipv6_host", "https://[::1]:8080/", false},
+                    AddressCase{"empty", "", false},
+                    AddressCase{"scheme_only", "https://", false},
+                    AddressCase{"one_letter_host", "https://a", false},
+                    AddressCase{"accented_host", "https://\xc3\xa9t\xc3\xa9.fr", true},  // é is a word character
+                    AddressCase{"arabic_indic_digits", "tel:\xd9\xa1\xd9\xa2", true},
+                    AddressCase{"line_feed_at_end", "https://a\n", false},  // "." stops at a line feed
+                    AddressCase{"line_feed_inside", "https://a\nb", false},
+                    AddressCase{"line_feed_after_two", "https://ab\n", true},
+                    AddressCase{"upper_case_scheme", "HTTPS://example.com", false},  // case-sensitive
+                    AddressCase{"ftp", "ftp://example.com", false},
+                    AddressCase{"javascript", "javascript:alert(1)", false},
+                    AddressCase{"leading_space", " https://example.com", false},  // anchored start
+                    AddressCase{"connector_punctuation", "https://_x", true}),
+    [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
 
 struct SettingCase {
   std::string name;
