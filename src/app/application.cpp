@@ -4,6 +4,7 @@
 #include "app/fatal_error.hpp"
 #include "app/invoke_key.hpp"
 #include "app/menu_model.hpp"
+#include "app/single_instance.hpp"
 #include "app/window_geometry.hpp"
 #include "bridge/bridge_scripts.hpp"
 #include "bridge/channel_plugin.hpp"
@@ -12,6 +13,7 @@
 #include "webview/window_control.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace morvane::app {
@@ -63,15 +65,33 @@ int Application::run(platform::Platform& platform, AppOptions options) {
     return kFatalExitStatus;
   }
 
-  platform.run(
-      [&app] {
-        try {
-          app.on_launched();
-        } catch (const std::exception& error) {
-          app.fail(error.what());
-        }
-      },
-      [&app] { app.exit(0); });
+  // A second launch brings the running app's window forward and ends; it never opens the data
+  // folder the running one uses.
+  const char* runtime_folder = std::getenv("XDG_RUNTIME_DIR");
+  auto instance = SingleInstance::claim(platform.data_folder(), runtime_folder ? runtime_folder : "");
+  if (!instance) {
+    report_fatal("error while running Morvane desktop app: " + instance.error());
+    return kFatalExitStatus;
+  }
+  if (!instance->first()) return 0;
+  if (instance->knock_fd() >= 0)
+    platform.watch_readable(instance->knock_fd(), [&app, &instance] {
+      if (!instance->take_knocks()) return;
+      for (const auto& [label, window] : app.windows_)
+        if (window->native()) window->native()->present();
+    });
+
+  platform.run({
+      .launched = [&app] { app.on_launched(); },
+      .quit_requested = [&app] { app.exit(0); },
+      .failed = [&app](std::string message) { app.fail(message); },
+      .display_lost =
+          [&app](std::string message) {
+            report_fatal(message);
+            app.deliver(AppEvent::Exit);  // the shell plug-in still ends the programs it started
+            return kFatalExitStatus;
+          },
+  });
 
   app.deliver(AppEvent::Exit);
   app.windows_.clear();  // releases every window, web view and what they hold for pages
@@ -112,6 +132,7 @@ std::expected<void, std::string> Application::register_plugin(std::shared_ptr<Pl
 }
 
 void Application::on_launched() {
+  if (exiting_) return;  // asked to end (a signal) before the loop first ran
   for (const auto& record : context_->config.app.windows) {
     if (!record.create) continue;
     if (auto created = create_window(record); !created) {
@@ -140,10 +161,12 @@ std::expected<void, std::string> Application::create_window(const config::Window
   spec.schemes = {"bridge", "ipc"};
   spec.scripts = page_scripts(record.label);
   if (record.x && record.y) {
-    spec.position = LogicalPosition{*record.x, *record.y};
+    spec.position = [x = *record.x, y = *record.y](double, double) { return LogicalPosition{x, y}; };
   } else if (record.center) {
-    const auto monitor = platform_.primary_monitor();
-    spec.position = centered_position(record.width, record.height, monitor.work_area, monitor.scale);
+    // The whole window is centred, including what the port draws around the page.
+    spec.position = [monitor = platform_.primary_monitor()](double width, double height) {
+      return std::optional(centered_position(width, height, monitor.work_area, monitor.scale));
+    };
   }
   auto window = std::make_unique<AppWindow>(*this, record.label, record.url.value);
   auto native = platform_.create_window(std::move(spec), *window);
@@ -181,7 +204,11 @@ void Application::exit(int status) {
 
 void Application::fail(std::string_view message, std::source_location where) {
   report_fatal(message, where);
-  exiting_ = false;
+  end_after_failure();
+}
+
+void Application::end_after_failure() {
+  exiting_ = false;  // a failure while ending still ends with the failure status
   exit(kFatalExitStatus);
 }
 
@@ -196,7 +223,12 @@ void Application::post_to_main(std::function<void()> task) {
 }
 
 WorkerPool& Application::workers() {
-  std::call_once(workers_started_, [this] { workers_ = std::make_unique<WorkerPool>(); });
+  std::call_once(workers_started_, [this] {
+    workers_ = std::make_unique<WorkerPool>([this](std::string message) {
+      report_fatal(message);  // names the worker's thread
+      platform_.post([this] { end_after_failure(); });
+    });
+  });
   return *workers_;
 }
 

@@ -81,6 +81,7 @@ class Application {
   std::vector<std::string> page_scripts(const std::string& label) const;
   void window_destroyed(const std::string& label);
   void deliver(AppEvent event);
+  void end_after_failure();  // the failure is already reported
 
   platform::Platform& platform_;
   AppOptions options_;

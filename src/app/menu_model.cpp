@@ -51,6 +51,8 @@ MenuIdCounter& MenuIdCounter::process() {
   return counter;
 }
 
+bool acts_before_page(StandardAction action) { return action == StandardAction::Quit; }
+
 std::string strip_access_keys(std::string_view label) {
   std::string out;
   for (size_t i = 0; i < label.size(); ++i) {

@@ -66,6 +66,10 @@ class MenuIdCounter {
   std::atomic<std::uint64_t> next_{1};
 };
 
+// The page sees every key first and an item's shortcut acts only when the page left the key alone;
+// Quit is the exception, so a page can never keep the user from quitting.
+bool acts_before_page(StandardAction action);
+
 // "&&" becomes "&", every other "&" is dropped.
 std::string strip_access_keys(std::string_view label);
 

@@ -2,12 +2,13 @@
 
 #include <pthread.h>
 
+#include <exception>
 #include <string>
 
 namespace morvane::app {
 
-WorkerPool::WorkerPool(unsigned threads)
-    : wanted_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())) {}
+WorkerPool::WorkerPool(FailureHandler failed, unsigned threads)
+    : failed_(std::move(failed)), wanted_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())) {}
 
 WorkerPool::~WorkerPool() {
   {
@@ -44,7 +45,13 @@ void WorkerPool::run() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    try {
+      task();
+    } catch (const std::exception& error) {
+      failed_(std::string("a background task failed: ") + error.what());
+    } catch (...) {
+      failed_("a background task failed with an exception that is not a std::exception");
+    }
   }
 }
 

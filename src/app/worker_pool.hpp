@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,10 @@ class WorkerPool {
  public:
   using Task = std::function<void()>;
 
-  explicit WorkerPool(unsigned threads = 0);  // 0: one per available core
+  // Told, on the worker's thread, about an error that escaped a task.
+  using FailureHandler = std::function<void(std::string)>;
+
+  explicit WorkerPool(FailureHandler failed, unsigned threads = 0);  // 0: one per available core
   ~WorkerPool();                              // finishes queued tasks, then joins
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -25,6 +29,7 @@ class WorkerPool {
   void start_locked();
   void run();
 
+  FailureHandler failed_;
   unsigned wanted_;
   std::mutex mutex_;
   std::condition_variable ready_;

@@ -1,6 +1,6 @@
 #include "config/app_config.hpp"
 
-#include <boost/url/parse.hpp>
+#include "config/service_address.hpp"
 
 namespace morvane::config {
 
@@ -10,12 +10,7 @@ nlohmann::json AppConfig::plugin_settings(std::string_view name) const {
 }
 
 std::expected<Configuration, std::string> build_configuration(std::string_view service_url) {
-  const auto url = boost::urls::parse_absolute_uri(service_url);
-  if (!url) return std::unexpected("invalid service address \"" + std::string(service_url) + "\": " + url.error().message());
-  if ((url->scheme() != "http" && url->scheme() != "https") || !url->has_authority() || url->host().empty() ||
-      url->path() != "/" || url->has_query() || url->has_fragment())
-    return std::unexpected("the service address must be an http or https root URL ending in \"/\", got \"" +
-                           std::string(service_url) + "\"");
+  if (auto valid = check_service_address(service_url); !valid) return std::unexpected(valid.error());
 
   Configuration out;
   out.config.app.windows.push_back(main_window_config(service_url));

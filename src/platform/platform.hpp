@@ -70,7 +70,9 @@ class WindowClient {
 
 struct WindowSpec {
   config::WindowConfig record;
-  std::optional<app::LogicalPosition> position;  // computed by the core when centring
+  // Where the window goes, given its whole size in points (the page's area plus what the port
+  // draws around it); nothing leaves it to the window manager.
+  std::function<std::optional<app::LogicalPosition>(double width, double height)> position;
   config::WindowIcon icon;
   std::vector<std::string> scripts;  // injected at document start into the main frame, in order
   std::vector<std::string> schemes;  // URL schemes routed to WindowClient::scheme_request
@@ -82,11 +84,22 @@ class PlatformWindow {
   virtual void evaluate_script(const std::string& script) = 0;
   virtual void close() = 0;  // asks like the close button does
   virtual void toggle_maximize() = 0;
+  virtual void present() = 0;  // shows the window in front, with the keyboard focus
 };
 
 struct Monitor {
   app::WorkArea work_area;
   double scale = 1.0;
+};
+
+// How the loop reports back to the core.
+struct LoopHandlers {
+  std::function<void()> launched;        // once, on the loop's first iteration
+  std::function<void()> quit_requested;  // the user or the system asks the app to end (Quit, SIGINT, SIGTERM, SIGHUP)
+  std::function<void(std::string)> failed;  // an error escaped a callback; the loop runs on until quit()
+  // The display is gone: nothing more can be drawn or asked. Returns the status the process then
+  // ends with, at once.
+  std::function<int(std::string)> display_lost;
 };
 
 class Platform {
@@ -103,9 +116,13 @@ class Platform {
   virtual Monitor primary_monitor() = 0;
   virtual std::expected<std::unique_ptr<PlatformWindow>, std::string> create_window(WindowSpec spec,
                                                                                     WindowClient& client) = 0;
-  // Runs the loop; `launched` runs once the loop is up and `quit_requested` whenever the user or
-  // the system asks the app to end (Quit, SIGINT, SIGTERM). Returns when quit() is called.
-  virtual void run(std::function<void()> launched, std::function<void()> quit_requested) = 0;
+  // The folder where the web engine keeps this app's data (valid after init()).
+  virtual std::string data_folder() = 0;
+  // Runs the loop until quit() is called. Termination signals that arrived since the platform was
+  // made are handled once it runs.
+  virtual void run(LoopHandlers handlers) = 0;
+  // Runs `ready` on the main thread whenever `fd` becomes readable, until the loop ends.
+  virtual void watch_readable(int fd, std::function<void()> ready) = 0;
   virtual void quit() = 0;
   // Thread-safe: runs the task on the main thread on a later loop iteration.
   virtual void post(std::function<void()> task) = 0;

@@ -4,6 +4,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -92,9 +93,9 @@ bool AppDriver::load(const std::string& url, std::chrono::milliseconds timeout) 
   return committed && wait_loaded(url, timeout);
 }
 
-unsigned long AppDriver::x_window() {
-  return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(gtk_window())));
-}
+unsigned long AppDriver::x_window() { return x_window_of(GTK_WIDGET(gtk_window())); }
+
+unsigned long x_window_of(GtkWidget* toplevel) { return gdk_x11_window_get_xid(gtk_widget_get_window(toplevel)); }
 
 void AppDriver::keys(const std::string& combination) {
   const std::string command = "xdotool windowfocus --sync " + std::to_string(x_window()) +
@@ -107,6 +108,37 @@ void AppDriver::keys(const std::string& combination) {
 int run_command(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string command_output(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  char buffer[4096];
+  while (const size_t got = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
+  const int raw = pclose(pipe);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+GtkWidget* find_widget(GtkWidget* root, const std::string& name) {
+  if (name == gtk_widget_get_name(root)) return root;
+  if (GTK_IS_MENU_ITEM(root))
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(root)))
+      if (GtkWidget* found = find_widget(submenu, name)) return found;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  struct Search {
+    const std::string& name;
+    GtkWidget* found = nullptr;
+  } search{name};
+  gtk_container_forall(GTK_CONTAINER(root), [](GtkWidget* child, gpointer raw) {
+    auto& search = *static_cast<Search*>(raw);
+    if (!search.found) search.found = find_widget(child, search.name);
+  }, &search);
+  return search.found;
 }
 
 int run_app(app::AppOptions options, const std::function<void(AppDriver&)>& scenario) {

@@ -52,5 +52,13 @@ int run_app(app::AppOptions options, const std::function<void(AppDriver&)>& scen
 
 // Runs a program and returns its exit status (or -1 when it could not run).
 int run_command(const std::string& command);
+// Runs a shell command and returns what it wrote on standard output; `status` gets its exit status.
+std::string command_output(const std::string& command, int& status);
+
+// The X window of a realized toplevel.
+unsigned long x_window_of(GtkWidget* toplevel);
+
+// The widget named `name` (gtk_widget_set_name) inside `root`, or nullptr.
+GtkWidget* find_widget(GtkWidget* root, const std::string& name);
 
 }  // namespace morvane::e2e

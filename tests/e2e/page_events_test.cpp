@@ -158,12 +158,15 @@ TEST(PageEvents, FocusReachesEachListenerWithItsOwnIdAndIdsComeOneApart) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(PageEvents, ResizingTheWindowRaisesResizeWithThePhysicalSize) {
+TEST(PageEvents, ResizingTheWindowRaisesResizeWithThePagesPhysicalSize) {
   const int status = run_on_local_page([](AppDriver& app) {
     listen(app, "bridge://resize");
     gtk_window_resize(app.gtk_window(), 900, 700);
+    app.wait_js("return innerWidth;", "900");
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(app.gtk_window()));
-    const std::string expected = json::array({900 * scale, 700 * scale}).dump();
+    const auto area = json::parse(app.js("return [innerWidth, innerHeight];"));
+    ASSERT_LT(area[1].get<int>(), 700);  // the menu bar takes its share of the window
+    const std::string expected = json::array({area[0].get<int>() * scale, area[1].get<int>() * scale}).dump();
     EXPECT_EQ(app.wait_js("const sizes = seenOf('bridge://resize');"
                           "return sizes.length ? [sizes.at(-1).payload.width, sizes.at(-1).payload.height] : null;",
                           expected),

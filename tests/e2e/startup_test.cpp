@@ -19,41 +19,13 @@ struct EventRecorder : app::Plugin {
   void on_event(app::AppEvent event) override { events.push_back(event); }
 };
 
-std::string capture(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (size_t got = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-TEST(Startup, MainWindowHasTitleSizeMinimumAndCentredPosition) {
+// The page's area, minimum and centring: window_keyboard_test.cpp.
+TEST(Startup, MainWindowHasItsTitleAndTheFocus) {
   TestServer service;
   service.page("/", {200, "text/html", "<!DOCTYPE html><title>Service</title><p>hello</p>"});
   const int status = run_app({.service_url = service.url()}, [&](AppDriver& app) {
     ASSERT_TRUE(app.wait_loaded(service.url()));
     EXPECT_STREQ(gtk_window_get_title(app.gtk_window()), "Morvane");  // not the page's title
-    int width = 0, height = 0, x = 0, y = 0;
-    gtk_window_get_size(app.gtk_window(), &width, &height);
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 860);
-    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(app.gtk_window())), &x, &y);
-    EXPECT_EQ(x, (1920 - 1280) / 2);
-    EXPECT_EQ(y, (1080 - 860) / 2);
-
-    int hint_status = 0;
-    const auto hints = capture("xprop -id " + std::to_string(app.x_window()) + " WM_NORMAL_HINTS", hint_status);
-    EXPECT_NE(hints.find("minimum size: 420 by 600"), std::string::npos) << hints;
-
-    gtk_window_resize(app.gtk_window(), 200, 200);  // below the minimum: held at 420 x 600
-    app.wait_until([&] {
-      gtk_window_get_size(app.gtk_window(), &width, &height);
-      return width == 420 && height == 600;
-    }, 5s);
-    EXPECT_EQ(width, 420);
-    EXPECT_EQ(height, 600);
     EXPECT_TRUE(gtk_window_is_active(app.gtk_window()) || gtk_widget_has_focus(GTK_WIDGET(app.web_view())));
   });
   EXPECT_EQ(status, 0);
@@ -125,6 +97,8 @@ struct EndingCase {
   std::function<void(AppDriver&)> end;
 };
 
+void PrintTo(const EndingCase& row, std::ostream* out) { *out << row.name; }
+
 class Ending : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(Ending, EndsWithStatusZeroAndDeliversExitToPlugins) {
@@ -148,12 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"CtrlQ", [](AppDriver& app) { app.keys("ctrl+q"); }},
                     EndingCase{"CloseButton", [](AppDriver& app) { app.window().close(); }},
                     EndingCase{"Sigterm", [](AppDriver&) { kill(getpid(), SIGTERM); }},
-                    EndingCase{"Sigint", [](AppDriver&) { kill(getpid(), SIGINT); }}),
+                    EndingCase{"Sigint", [](AppDriver&) { kill(getpid(), SIGINT); }},
+                    EndingCase{"Sighup", [](AppDriver&) { kill(getpid(), SIGHUP); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, ShippedExecutableWithoutDisplayExits101WithTheReason) {
   int status = 0;
-  const auto output = capture("env -u DISPLAY -u WAYLAND_DISPLAY " MORVANE_CHAT_EXECUTABLE " 2>&1", status);
+  const auto output = command_output("env -u DISPLAY -u WAYLAND_DISPLAY " MORVANE_CHAT_EXECUTABLE " 2>&1", status);
   EXPECT_EQ(status, 101);
   EXPECT_NE(output.find("error while running Morvane desktop app: "), std::string::npos) << output;
   EXPECT_NE(output.find("thread '"), std::string::npos) << output;

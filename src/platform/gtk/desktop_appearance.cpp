@@ -1,5 +1,6 @@
 #include "platform/gtk/desktop_appearance.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "webview/desktop_theme.hpp"
 
@@ -96,7 +97,7 @@ void read_answered(GObject* bus, GAsyncResult* result, gpointer method) {
 void read(const char* method) {
   g_dbus_connection_call(appearance().bus, kPortalName, kPortalPath, kSettingsInterface, method,
                          g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, kReadTimeoutMs, nullptr, read_answered,
+                         G_DBUS_CALL_FLAGS_NONE, kReadTimeoutMs, nullptr, guarded<&read_answered>,
                          const_cast<char*>(method));
 }
 
@@ -106,7 +107,7 @@ void bus_ready(GObject*, GAsyncResult* result, gpointer) {
   appearance().bus = bus;
   // Listen before asking, so no change between the answer and the subscription is lost.
   g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
-                                     kAppearance, G_DBUS_SIGNAL_FLAGS_NONE, setting_changed, nullptr, nullptr);
+                                     kAppearance, G_DBUS_SIGNAL_FLAGS_NONE, guarded<&setting_changed>, nullptr, nullptr);
   read("ReadOne");
 }
 
@@ -123,7 +124,7 @@ void follow_desktop_appearance() {
   gboolean toolkit_dark = FALSE;
   g_object_get(gtk_settings_get_default(), kPreferDark, &toolkit_dark, nullptr);
   appearance().toolkit_default = toolkit_dark;
-  GTask* task = g_task_new(nullptr, nullptr, bus_ready, nullptr);
+  GTask* task = g_task_new(nullptr, nullptr, guarded<&bus_ready>, nullptr);
   g_task_run_in_thread(task, connect_to_bus);
   g_object_unref(task);
 }

@@ -1,6 +1,7 @@
 // Every drag over the web view is answered here and never reaches the page's own drag-and-drop
 // handling. GTK has no enter signal: the first motion of a drag is its enter. GTK also sends a
 // leave just before a drop, so a leave is only reported if no drop follows in the same iteration.
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/web_view_setup.hpp"
@@ -66,14 +67,14 @@ void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer raw) {
   g_signal_stop_emission_by_name(widget, "drag-leave");
   if (!state.active || state.pending_leave) return;
   state.pending_leave = g_idle_add(
-      +[](gpointer raw) -> gboolean {
+      guard([](gpointer raw) -> gboolean {
         auto& state = *static_cast<DragState*>(raw);
         state.pending_leave = 0;
         if (state.dropping) return G_SOURCE_REMOVE;
         state.active = state.entering = false;
         post(state, webview::DragKind::Leave);
         return G_SOURCE_REMOVE;
-      },
+      }),
       &state);
 }
 
@@ -109,10 +110,10 @@ void take_drags(WebKitWebView* web_view, GtkAppWindow& window) {
   gtk_drag_dest_set(widget, GtkDestDefaults{}, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(widget);
   gtk_drag_dest_add_text_targets(widget);
-  g_signal_connect(widget, "drag-motion", G_CALLBACK(on_motion), state);
-  g_signal_connect(widget, "drag-leave", G_CALLBACK(on_leave), state);
-  g_signal_connect(widget, "drag-drop", G_CALLBACK(on_drop), state);
-  g_signal_connect(widget, "drag-data-received", G_CALLBACK(on_data), state);
+  g_signal_connect(widget, "drag-motion", G_CALLBACK(guarded<&on_motion>), state);
+  g_signal_connect(widget, "drag-leave", G_CALLBACK(guarded<&on_leave>), state);
+  g_signal_connect(widget, "drag-drop", G_CALLBACK(guarded<&on_drop>), state);
+  g_signal_connect(widget, "drag-data-received", G_CALLBACK(guarded<&on_data>), state);
   g_object_set_data_full(G_OBJECT(widget), "morvane-drag-state", state, [](gpointer raw) {
     auto* state = static_cast<DragState*>(raw);
     cancel_pending_leave(*state);

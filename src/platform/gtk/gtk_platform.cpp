@@ -1,15 +1,21 @@
 #include "platform/gtk/gtk_platform.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/desktop_appearance.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/web_view_setup.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace morvane::platform::gtk {
@@ -39,11 +45,39 @@ class ConfigurationFolderOverride {
   std::string before_;
 };
 
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+GtkPlatform* display_owner = nullptr;  // the platform told when the X display goes away
+volatile std::sig_atomic_t early_signal = 0;
+
+#ifdef GDK_WINDOWING_X11
+int on_x_connection_lost(Display*) {
+  // Xlib ends the process if this returns; display_lost() never does.
+  if (display_owner) display_owner->lose_display_for_x11();
+  _exit(1);
+}
+#endif
+
 }  // namespace
+
+GtkPlatform::GtkPlatform() {
+  // Until the loop runs, a termination signal is only remembered; run() then ends the app in
+  // order instead of the signal killing it half-built.
+  early_signal = 0;
+  struct sigaction remember {};
+  remember.sa_handler = [](int) { early_signal = 1; };
+  sigemptyset(&remember.sa_mask);
+  remember.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+    sigaction(kTerminationSignals[i], &remember, &previous_signal_actions_[i]);
+}
 
 GtkPlatform::~GtkPlatform() {
   while (g_idle_remove_by_data(this)) {
   }
+  for (const guint source : sources_) g_source_remove(source);
+  if (display_owner == this) display_owner = nullptr;
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+    sigaction(kTerminationSignals[i], &previous_signal_actions_[i], nullptr);
 }
 
 std::expected<void, std::string> GtkPlatform::init(const std::string& application_name,
@@ -62,8 +96,27 @@ std::expected<void, std::string> GtkPlatform::init(const std::string& applicatio
   // desktop entry's StartupWMClass then matches on every desktop, whichever half it compares.
   if (const char* program = g_get_prgname()) gdk_set_program_class(program);
   follow_desktop_appearance();
+  watch_display();
   return {};
 }
+
+void GtkPlatform::watch_display() {
+  display_owner = this;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(on_x_connection_lost);
+#endif
+}
+
+void GtkPlatform::lose_display_for_x11() { display_lost("lost the connection to the display"); }
+
+void GtkPlatform::display_lost(const std::string& message) {
+  int status = 101;
+  if (handlers_.display_lost) status = handlers_.display_lost(message);
+  std::fflush(nullptr);
+  _exit(status);  // nothing that needs the display may run any more, not even destructors
+}
+
+std::string GtkPlatform::data_folder() { return std::string(g_get_user_data_dir()) + "/" + identifier_; }
 
 Monitor GtkPlatform::primary_monitor() {
   GdkDisplay* display = gdk_display_get_default();
@@ -82,7 +135,7 @@ Monitor GtkPlatform::primary_monitor() {
 WebKitWebContext* GtkPlatform::web_context() {
   if (context_) return context_.get();
   // The default persistent store of this app: cookies, local storage and caches survive restarts.
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + identifier_;
+  const std::string data_dir = data_folder();
   const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + identifier_;
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
@@ -114,25 +167,46 @@ std::expected<std::unique_ptr<PlatformWindow>, std::string> GtkPlatform::create_
   return GtkAppWindow::create(*this, std::move(spec), client);
 }
 
-void GtkPlatform::run(std::function<void()> launched, std::function<void()> quit_requested) {
-  quit_requested_ = std::move(quit_requested);
-  const auto on_signal = +[](gpointer self) -> gboolean {
-    static_cast<GtkPlatform*>(self)->request_quit();
-    return G_SOURCE_CONTINUE;
-  };
-  const guint sigint = g_unix_signal_add(SIGINT, on_signal, this);
-  const guint sigterm = g_unix_signal_add(SIGTERM, on_signal, this);
-  post(std::move(launched));  // the first loop iteration is the launch notice
+void GtkPlatform::run(LoopHandlers handlers) {
+  handlers_ = std::move(handlers);
+  set_callback_failure_handler([this](std::string message) {
+    if (handlers_.failed)
+      handlers_.failed(std::move(message));
+    else
+      quit();
+  });
+  std::vector<guint> signal_sources;
+  for (const int signal : kTerminationSignals)
+    signal_sources.push_back(g_unix_signal_add(signal, guard([](gpointer self) -> gboolean {
+      static_cast<GtkPlatform*>(self)->request_quit();
+      return G_SOURCE_CONTINUE;
+    }), this));
+  // GLib handles them from here on; one that came while we were starting ends the app before
+  // the launch notice.
+  if (std::exchange(early_signal, 0)) run_guarded([this] { request_quit(); });
+  post(handlers_.launched);  // the first loop iteration is the launch notice
   running_ = true;
   if (!stop_requested_) gtk_main();
   running_ = false;
-  g_source_remove(sigint);
-  g_source_remove(sigterm);
+  for (const guint source : signal_sources) g_source_remove(source);
+  for (const guint source : std::exchange(sources_, {})) g_source_remove(source);
+  set_callback_failure_handler(nullptr);
+}
+
+void GtkPlatform::watch_readable(int fd, std::function<void()> ready) {
+  auto* callback = new std::function<void()>(std::move(ready));
+  sources_.push_back(g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, fd, G_IO_IN,
+      guard([](gint, GIOCondition, gpointer raw) -> gboolean {
+        (*static_cast<std::function<void()>*>(raw))();
+        return G_SOURCE_CONTINUE;
+      }),
+      callback, [](gpointer raw) { delete static_cast<std::function<void()>*>(raw); }));
 }
 
 void GtkPlatform::request_quit() {
-  if (quit_requested_)
-    quit_requested_();
+  if (handlers_.quit_requested)
+    handlers_.quit_requested();
   else
     quit();
 }
@@ -159,7 +233,7 @@ gboolean GtkPlatform::drain_posted(gpointer raw) {
     batch.swap(self->posted_);
     self->drain_scheduled_ = false;
   }
-  for (auto& task : batch) task();  // in the order they were posted
+  for (auto& task : batch) run_guarded(task);  // in the order they were posted
   return G_SOURCE_REMOVE;
 }
 

@@ -6,17 +6,20 @@
 
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane::platform::gtk {
 
 class GtkPlatform : public Platform {
  public:
-  GtkPlatform() = default;
+  // Termination signals are caught from here on; run() acts on them.
+  GtkPlatform();
   ~GtkPlatform() override;
 
   std::expected<void, std::string> init(const std::string& application_name, const std::string& identifier) override;
@@ -25,23 +28,32 @@ class GtkPlatform : public Platform {
   Monitor primary_monitor() override;
   std::expected<std::unique_ptr<PlatformWindow>, std::string> create_window(WindowSpec spec,
                                                                             WindowClient& client) override;
-  void run(std::function<void()> launched, std::function<void()> quit_requested) override;
+  std::string data_folder() override;
+  void run(LoopHandlers handlers) override;
+  void watch_readable(int fd, std::function<void()> ready) override;
   // The user or the system asked the app to end.
   void request_quit();
   void quit() override;
   void post(std::function<void()> task) override;
+
+  // The X connection broke (called from Xlib's handler); never returns.
+  [[noreturn]] void lose_display_for_x11();
 
   const std::optional<app::Menu>& menu() const { return menu_; }
   WebKitWebContext* web_context();
 
  private:
   static gboolean drain_posted(gpointer self);
+  void watch_display();
+  [[noreturn]] void display_lost(const std::string& message);
 
   std::string application_name_;
   std::string identifier_;
   std::optional<app::Menu> menu_;
   GObjectPtr<WebKitWebContext> context_;
-  std::function<void()> quit_requested_;
+  LoopHandlers handlers_;
+  struct sigaction previous_signal_actions_[3] = {};  // SIGINT, SIGTERM, SIGHUP before we came
+  std::vector<guint> sources_;  // removed when the platform ends
   bool running_ = false;
   bool stop_requested_ = false;
 

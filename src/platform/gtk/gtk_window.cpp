@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_window.hpp"
 
+#include "app/find_in_page.hpp"
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/menu_bar.hpp"
 #include "platform/gtk/web_view_setup.hpp"
@@ -16,7 +18,47 @@ std::map<WebKitWebView*, GtkAppWindow*>& open_web_views() {
 
 std::uint32_t physical(int points, int scale) { return static_cast<std::uint32_t>(points * scale); }
 
+// A strip that shows `bar` at its natural width and clips it when the window is narrower, so the
+// bars above the page never hold the page's width above its minimum.
+GtkWidget* clipped(GtkWidget* bar) {
+  GtkWidget* strip = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(strip), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(strip), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(strip), TRUE);
+  gtk_container_add(GTK_CONTAINER(strip), bar);
+  return strip;
+}
+
+bool activate_accelerator(GtkAccelGroup* group, GtkWindow* window, const GdkEventKey* event) {
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (!gtk_accelerator_valid(key, modifiers)) return false;
+  gchar* name = gtk_accelerator_name(key, modifiers);
+  const GQuark quark = g_quark_from_string(name);
+  g_free(name);
+  return gtk_accel_group_activate(group, quark, G_OBJECT(window), key, modifiers);
+}
+
 }  // namespace
+
+// Keys go to the page before any shortcut. The web view hands a key to the page and answers
+// "handled" at once; when the page did not cancel it and the engine had no use for it, the engine
+// sends the same key through the window again and the web view lets it pass: only then do the
+// shortcuts act. Quit acts before the page sees the key.
+struct KeyRouting {
+  static gboolean key_press(GtkWidget* widget, GdkEventKey* event, gpointer raw) {
+    auto* self = static_cast<GtkAppWindow*>(raw);
+    auto* window = GTK_WINDOW(widget);
+    if (activate_accelerator(self->first_accelerators_, window, event)) return TRUE;
+    if (gtk_window_propagate_key_event(window, event)) return TRUE;
+    if (gtk_window_activate_key(window, event)) return TRUE;  // shortcuts and mnemonics
+    gtk_bindings_activate_event(G_OBJECT(window), event);      // focus keys such as Tab
+    // Never left to the window's own handler: it would give the key to the page a second time.
+    return TRUE;
+  }
+
+  static void find(GtkAppWindow& window) { window.find_bar_->open(); }
+};
 
 // Window-level signals: close requests, destruction, geometry, focus and theme.
 struct WindowSignals {
@@ -33,17 +75,21 @@ struct WindowSignals {
     self->client_.destroyed();
   }
 
+  // The window's inner size is the page's area: what the web view is given, not the bars above it.
+  static void page_allocated(GtkWidget* widget, GdkRectangle* allocation, gpointer raw) {
+    auto* self = static_cast<GtkAppWindow*>(raw);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    if (allocation->width == self->width_ && allocation->height == self->height_) return;
+    self->width_ = allocation->width;
+    self->height_ = allocation->height;
+    self->client_.resized(physical(self->width_, scale), physical(self->height_, scale));
+  }
+
   static gboolean configure(GtkWidget* widget, GdkEventConfigure*, gpointer raw) {
     auto* self = static_cast<GtkAppWindow*>(raw);
     const int scale = gtk_widget_get_scale_factor(widget);
-    int width = 0, height = 0, x = 0, y = 0;
-    gtk_window_get_size(self->window_, &width, &height);
+    int x = 0, y = 0;
     gtk_window_get_position(self->window_, &x, &y);
-    if (width != self->width_ || height != self->height_) {
-      self->width_ = width;
-      self->height_ = height;
-      self->client_.resized(physical(width, scale), physical(height, scale));
-    }
     if (x != self->x_ || y != self->y_) {
       self->x_ = x;
       self->y_ = y;
@@ -65,9 +111,7 @@ struct WindowSignals {
   static void scale_changed(GObject* widget, GParamSpec*, gpointer raw) {
     auto* self = static_cast<GtkAppWindow*>(raw);
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(widget));
-    int width = 0, height = 0;
-    gtk_window_get_size(self->window_, &width, &height);
-    self->client_.scale_changed(scale, physical(width, scale), physical(height, scale));
+    self->client_.scale_changed(scale, physical(self->width_, scale), physical(self->height_, scale));
   }
 
   static void theme_changed(GObject* settings, GParamSpec*, gpointer raw) {
@@ -90,7 +134,6 @@ void GtkAppWindow::build(const WindowSpec& spec) {
   const auto& record = spec.record;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, record.title.c_str());
-  gtk_window_set_default_size(window_, static_cast<int>(record.width), static_cast<int>(record.height));
   gtk_window_set_resizable(window_, record.resizable);
   gtk_window_set_decorated(window_, record.decorations);
   gtk_window_set_deletable(window_, record.closable);
@@ -98,23 +141,6 @@ void GtkAppWindow::build(const WindowSpec& spec) {
   gtk_window_set_keep_above(window_, record.always_on_top);
   gtk_window_set_keep_below(window_, record.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(window_, record.skip_taskbar);
-
-  // The minimum (and any maximum) size as geometry hints, so the window manager enforces it.
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (record.min_width || record.min_height) {
-    geometry.min_width = static_cast<int>(record.min_width.value_or(0));
-    geometry.min_height = static_cast<int>(record.min_height.value_or(0));
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (record.max_width || record.max_height) {
-    geometry.max_width = static_cast<int>(record.max_width.value_or(G_MAXINT16));
-    geometry.max_height = static_cast<int>(record.max_height.value_or(G_MAXINT16));
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-  if (spec.position)
-    gtk_window_move(window_, static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
 
   if (spec.icon.width && spec.icon.rgba.size() == size_t{spec.icon.width} * spec.icon.height * 4) {
     GBytes* bytes = g_bytes_new_static(spec.icon.rgba.data(), spec.icon.rgba.size());
@@ -131,10 +157,41 @@ void GtkAppWindow::build(const WindowSpec& spec) {
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   accelerators_ = gtk_accel_group_new();
+  first_accelerators_ = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators_);
-  if (platform_.menu()) gtk_box_pack_start(GTK_BOX(box), MenuBarBuilder(*this).build(*platform_.menu()), FALSE, FALSE, 0);
+  GtkWidget* menu_bar = nullptr;
+  if (platform_.menu()) {
+    menu_bar = clipped(MenuBarBuilder(*this).build(*platform_.menu()));
+    gtk_widget_show_all(menu_bar);  // hidden widgets measure nothing
+    gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  }
+  find_bar_ = std::make_unique<FindBar>(web_view_);
+  gtk_box_pack_start(GTK_BOX(box), clipped(find_bar_->widget()), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
+  const auto find = app::kFindShortcut;
+  gtk_accel_group_connect(accelerators_, static_cast<guint>(find.key), GDK_CONTROL_MASK, GtkAccelFlags{},
+                          g_cclosure_new_swap(G_CALLBACK(guard([](GtkAppWindow* window) -> gboolean {
+                                                KeyRouting::find(*window);
+                                                return TRUE;
+                                              })),
+                                              this, nullptr));
+
+  // The record's sizes are the page's own area; the menu bar is added to the window around it.
+  int menu_height = 0;
+  if (menu_bar) gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_height);
+  gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<int>(record.min_width.value_or(1)),
+                              static_cast<int>(record.min_height.value_or(1)));
+  gtk_window_set_default_size(window_, static_cast<int>(record.width), static_cast<int>(record.height) + menu_height);
+  if (record.max_width || record.max_height) {
+    GdkGeometry geometry{};
+    geometry.max_width = static_cast<int>(record.max_width.value_or(G_MAXINT16));
+    geometry.max_height = static_cast<int>(record.max_height.value_or(G_MAXINT16 - menu_height)) + menu_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MAX_SIZE);
+  }
+  if (spec.position)
+    if (const auto position = spec.position(record.width, record.height + menu_height))
+      gtk_window_move(window_, static_cast<int>(position->x), static_cast<int>(position->y));
 
   connect_window_signals();
   if (record.maximized) gtk_window_maximize(window_);
@@ -150,14 +207,16 @@ void GtkAppWindow::build(const WindowSpec& spec) {
 }
 
 void GtkAppWindow::connect_window_signals() {
-  g_signal_connect(window_, "delete-event", G_CALLBACK(WindowSignals::delete_event), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(WindowSignals::destroy), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(WindowSignals::configure), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(WindowSignals::focus_in), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(WindowSignals::focus_out), this);
-  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(WindowSignals::scale_changed), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(guarded<&KeyRouting::key_press>), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(guarded<&WindowSignals::delete_event>), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(guarded<&WindowSignals::destroy>), this);
+  g_signal_connect(web_view_, "size-allocate", G_CALLBACK(guarded<&WindowSignals::page_allocated>), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(guarded<&WindowSignals::configure>), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(guarded<&WindowSignals::focus_in>), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(guarded<&WindowSignals::focus_out>), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(guarded<&WindowSignals::scale_changed>), this);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
-                   G_CALLBACK(WindowSignals::theme_changed), this);
+                   G_CALLBACK(guarded<&WindowSignals::theme_changed>), this);
 }
 
 GtkAppWindow::~GtkAppWindow() {
@@ -169,7 +228,9 @@ GtkAppWindow::~GtkAppWindow() {
     g_signal_handlers_disconnect_by_data(web_view_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
+  find_bar_.reset();
   if (accelerators_) g_object_unref(accelerators_);
+  if (first_accelerators_) g_object_unref(first_accelerators_);
 }
 
 GtkAppWindow* GtkAppWindow::from_web_view(WebKitWebView* web_view) {
@@ -185,6 +246,12 @@ void GtkAppWindow::evaluate_script(const std::string& script) {
 
 void GtkAppWindow::close() {
   if (!destroyed_) gtk_window_close(window_);
+}
+
+void GtkAppWindow::present() {
+  if (destroyed_) return;
+  gtk_window_deiconify(window_);
+  gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
 }
 
 void GtkAppWindow::toggle_maximize() {

@@ -1,6 +1,7 @@
 #pragma once
 // One GTK window holding the menu bar and a WebKitWebView, wired to the core's WindowClient.
 
+#include "platform/gtk/find_bar.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/platform.hpp"
 
@@ -24,6 +25,7 @@ class GtkAppWindow : public PlatformWindow {
   void evaluate_script(const std::string& script) override;
   void close() override;
   void toggle_maximize() override;
+  void present() override;
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
@@ -45,12 +47,16 @@ class GtkAppWindow : public PlatformWindow {
   WindowClient& client_;
   GtkWindow* window_ = nullptr;  // owned by GTK as a toplevel until destroyed
   WebKitWebView* web_view_ = nullptr;
+  // Shortcuts that act only when the page left the key alone, and those that act before it (Quit).
   GtkAccelGroup* accelerators_ = nullptr;
+  GtkAccelGroup* first_accelerators_ = nullptr;
+  std::unique_ptr<FindBar> find_bar_;
   bool destroyed_ = false;
   int width_ = -1, height_ = -1, x_ = G_MININT, y_ = G_MININT;
 
   friend class MenuBarBuilder;
   friend struct WindowSignals;
+  friend struct KeyRouting;
 };
 
 }  // namespace morvane::platform::gtk

@@ -1,5 +1,6 @@
 #include "platform/gtk/menu_bar.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
@@ -92,10 +93,12 @@ GtkWidget* MenuBarBuilder::item(const app::MenuItem& model) {
     return widget;
   }
   auto* action = new ItemAction{&window_, model};
-  g_signal_connect_data(widget, "activate", G_CALLBACK(activate), action,
+  g_signal_connect_data(widget, "activate", G_CALLBACK(guarded<&activate>), action,
                         [](gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); },
                         GConnectFlags{});
-  if (model.shortcut) add_accelerator(widget, window_.accelerators_, *model.shortcut);
+  if (model.shortcut)
+    add_accelerator(widget, app::acts_before_page(model.action) ? window_.first_accelerators_ : window_.accelerators_,
+                    *model.shortcut);
   return widget;
 }
 

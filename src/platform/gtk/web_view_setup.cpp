@@ -1,5 +1,6 @@
 #include "platform/gtk/web_view_setup.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
@@ -209,7 +210,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }  // namespace
 
 void prepare_web_context(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+  g_signal_connect(context, "download-started", G_CALLBACK(guarded<&on_download_started>), nullptr);
 }
 
 void route_scheme(WebKitWebContext* context, const std::string& scheme) {
@@ -217,7 +218,7 @@ void route_scheme(WebKitWebContext* context, const std::string& scheme) {
   const std::string key = "morvane-scheme-" + scheme;
   if (g_object_get_data(G_OBJECT(context), key.c_str())) return;
   g_object_set_data(G_OBJECT(context), key.c_str(), GINT_TO_POINTER(1));
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), guarded<&on_scheme_request>, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -237,7 +238,7 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
     webkit_user_script_unref(user_script);
   }
   webkit_user_content_manager_register_script_message_handler(content, "ipc");
-  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), &window);
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(guarded<&on_script_message>), &window);
 
   WebKitSettings* settings = webkit_settings_new();
   g_object_set(settings, "enable-javascript", !record.javascript_disabled, "media-playback-requires-user-gesture",
@@ -256,12 +257,12 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
   g_object_unref(settings);
   g_object_unref(content);
 
-  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
-  g_signal_connect(web_view, "create", G_CALLBACK(on_create), &window);
-  g_signal_connect(web_view, "permission-request", G_CALLBACK(on_permission_request), &window);
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &window);
-  g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), &window);
-  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), &window);
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(guarded<&on_decide_policy>), &window);
+  g_signal_connect(web_view, "create", G_CALLBACK(guarded<&on_create>), &window);
+  g_signal_connect(web_view, "permission-request", G_CALLBACK(guarded<&on_permission_request>), &window);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(guarded<&on_web_process_terminated>), &window);
+  g_signal_connect(web_view, "load-failed", G_CALLBACK(guarded<&on_load_failed>), &window);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(guarded<&on_load_changed>), &window);
   // No developer tools: the context menu never offers the inspector.
   g_signal_connect(web_view, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
