@@ -1,6 +1,8 @@
 // Back and forward through the web view's history from the keyboard and the mouse's side buttons.
 #include "platform/gtk/web_view_setup.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
+
 #include "webview/history_step.hpp"
 
 namespace morvane::platform::gtk {
@@ -36,8 +38,8 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
 }  // namespace
 
 void take_history_input(WebKitWebView* web_view) {
-  g_signal_connect(web_view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
-  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
+  g_signal_connect(web_view, "key-press-event", G_CALLBACK(guarded<&on_key_press>), nullptr);
+  g_signal_connect(web_view, "button-press-event", G_CALLBACK(guarded<&on_button_press>), nullptr);
 }
 
 }  // namespace morvane::platform::gtk
