@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -140,10 +141,16 @@ std::string page_scheme(AppDriver& app) {
 }
 
 std::string menu_bar_scheme(AppDriver& app) {
-  GtkWidget* box = gtk_bin_get_child(GTK_BIN(app.gtk_window()));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(box));
-  GtkWidget* bar = children && GTK_IS_MENU_BAR(children->data) ? GTK_WIDGET(children->data) : nullptr;
-  g_list_free(children);
+  std::function<GtkWidget*(GtkWidget*)> find_bar = [&](GtkWidget* widget) -> GtkWidget* {
+    if (GTK_IS_MENU_BAR(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* node = children; node && !found; node = node->next) found = find_bar(GTK_WIDGET(node->data));
+    g_list_free(children);
+    return found;
+  };
+  GtkWidget* bar = find_bar(GTK_WIDGET(app.gtk_window()));
   if (!bar) return "no menu bar";
   GtkStyleContext* style = gtk_widget_get_style_context(bar);
   GdkRGBA text{};
