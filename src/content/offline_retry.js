@@ -1,6 +1,8 @@
 // Brings the window back to the service once it can be reached again. Automatic retries first
 // probe the address, so a network that stays down does not reload this page over and over and
 // the pause between tries keeps growing; the button and the browser's "online" notice go at once.
+// The page names the time of the next try instead of counting down to it: a text that changes
+// every second repaints the window every second for as long as the network stays away.
 (() => {
   const address = JSON.parse(document.getElementById("retry-address").textContent);
   const status = document.getElementById("retry-status");
@@ -8,16 +10,20 @@
   const longestPause = 30;
   const probeTimeoutMs = 10000;
   let pause = firstPause;
-  let ticker = 0;
+  let timer = 0;
+
+  const twoDigits = (n) => String(n).padStart(2, "0");
+  const clockTime = (date) =>
+    `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}:${twoDigits(date.getSeconds())}`;
 
   const retryNow = () => {
-    clearInterval(ticker);
+    clearTimeout(timer);
     status.textContent = "正在重新连接…";
     location.replace(address);
   };
 
+  // The line keeps naming this try while the probe runs: each change of it costs a repaint.
   const probe = () => {
-    status.textContent = "正在重新连接…";
     const abort = new AbortController();
     const timeout = setTimeout(() => abort.abort(), probeTimeoutMs);
     fetch(address, { mode: "no-cors", cache: "no-store", credentials: "omit", signal: abort.signal })
@@ -26,18 +32,10 @@
   };
 
   function waitAndProbe() {
-    let remaining = pause;
+    const next = new Date(Date.now() + pause * 1000);
+    timer = setTimeout(probe, pause * 1000);
     pause = Math.min(pause * 2, longestPause);
-    status.textContent = `${remaining} 秒后自动重试`;
-    ticker = setInterval(() => {
-      remaining -= 1;
-      if (remaining > 0) {
-        status.textContent = `${remaining} 秒后自动重试`;
-        return;
-      }
-      clearInterval(ticker);
-      probe();
-    }, 1000);
+    status.textContent = `将于 ${clockTime(next)} 自动重试`;
   }
 
   document.getElementById("retry").addEventListener("click", retryNow);

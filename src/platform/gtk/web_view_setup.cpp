@@ -3,6 +3,7 @@
 #include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "webview/load_deadline.hpp"
 
 #include "webview/media_question.hpp"
 
@@ -165,29 +166,62 @@ void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminat
   webkit_web_view_reload(web_view);
 }
 
+// Shows the client's page for a load that failed, if it has one.
+bool show_load_failed_page(WebKitWebView* web_view, GtkAppWindow& window, const char* uri) {
+  auto page = window.client().load_failed_page(uri);
+  if (page) webkit_web_view_load_alternate_html(web_view, page->html.c_str(), page->address.c_str(), page->address.c_str());
+  return page.has_value();
+}
+
+// The timer of the load waiting for its first answer, kept on the web view (removed with it). When
+// it fires the load is stopped, and the failure that stopping reports (with the address that was
+// being loaded) counts as the service not answering.
+constexpr const char* kDeadlineKey = "morvane-load-deadline";
+constexpr const char* kTimedOutKey = "morvane-load-timed-out";
+
+void disarm_load_deadline(WebKitWebView* web_view) { g_object_set_data(G_OBJECT(web_view), kDeadlineKey, nullptr); }
+
+void arm_load_deadline(WebKitWebView* web_view) {
+  const guint source = g_timeout_add_seconds(
+      static_cast<guint>(webview::kLoadAnswerDeadline.count()),
+      +[](gpointer raw) -> gboolean {
+        auto* web_view = WEBKIT_WEB_VIEW(raw);
+        g_object_steal_data(G_OBJECT(web_view), kDeadlineKey);  // this source ends by returning
+        g_object_set_data(G_OBJECT(web_view), kTimedOutKey, GINT_TO_POINTER(1));
+        webkit_web_view_stop_loading(web_view);
+        return G_SOURCE_REMOVE;
+      },
+      web_view);
+  g_object_set_data_full(G_OBJECT(web_view), kDeadlineKey, GUINT_TO_POINTER(source),
+                         +[](gpointer source) { g_source_remove(GPOINTER_TO_UINT(source)); });
+}
+
 gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GError* error, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
+  disarm_load_deadline(web_view);
+  const bool timed_out = g_object_steal_data(G_OBJECT(web_view), kTimedOutKey) != nullptr;
   if (window->reloading_after_crash) {
     window->reloading_after_crash = false;
     std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
                  error ? error->message : "unknown error");
   }
   // A stopped load or a refused navigation or response leaves the current page where it is: the
-  // engine's own error page ("can't show", "interrupted") would be a dead end.
-  if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
-      error->domain == WEBKIT_DOWNLOAD_ERROR)
+  // engine's own error page ("can't show", "interrupted") would be a dead end. A load stopped
+  // because no answer came in time is the service being away.
+  if (!timed_out && (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                     error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+                     error->domain == WEBKIT_DOWNLOAD_ERROR))
     return TRUE;
   // Anything else (name resolution, refused connection, TLS, timeout) gets our page for it.
-  if (auto page = window->client().load_failed_page(uri)) {
-    webkit_web_view_load_alternate_html(web_view, page->html.c_str(), page->address.c_str(), page->address.c_str());
-    return TRUE;
-  }
-  return FALSE;
+  return show_load_failed_page(web_view, *window, uri) ? TRUE : FALSE;
 }
 
 void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
+    arm_load_deadline(web_view);  // a redirect starts a new wait
+  else
+    disarm_load_deadline(web_view);  // the answer came
   if (event == WEBKIT_LOAD_COMMITTED) {
     const char* uri = webkit_web_view_get_uri(web_view);
     window->committed_uri = uri ? uri : "";
