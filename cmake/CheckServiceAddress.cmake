@@ -1,8 +1,9 @@
 # Refuses, at configure time, a service address the app would refuse at every start: a small
 # program built from the app's own check runs on the configured value.
 function(morvane_check_service_address address)
-  if(DEFINED CACHE{MORVANE_SERVICE_URL_ACCEPTED} AND MORVANE_SERVICE_URL_ACCEPTED STREQUAL address)
-    return()  # checked before, unchanged
+  file(SHA256 ${PROJECT_SOURCE_DIR}/src/config/service_address.cpp rule)
+  if(DEFINED CACHE{MORVANE_SERVICE_URL_ACCEPTED} AND MORVANE_SERVICE_URL_ACCEPTED STREQUAL "${rule} ${address}")
+    return()  # this address passed this rule before
   endif()
   set(dir ${CMAKE_BINARY_DIR}/service-address-check)
   file(WRITE ${dir}/address "${address}")
@@ -23,5 +24,5 @@ function(morvane_check_service_address address)
     string(STRIP "${run_output}" run_output)
     message(FATAL_ERROR "MORVANE_SERVICE_URL is refused by the app: ${run_output}")
   endif()
-  set(MORVANE_SERVICE_URL_ACCEPTED "${address}" CACHE INTERNAL "The last service address the check accepted")
+  set(MORVANE_SERVICE_URL_ACCEPTED "${rule} ${address}" CACHE INTERNAL "The rule and the address it last accepted")
 endfunction()
