@@ -147,14 +147,14 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question->detail.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
   g_object_ref(request);
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer request) {
+  g_signal_connect(dialog, "response", G_CALLBACK(guard([](GtkDialog* dialog, int response, gpointer request) {
                      auto* permission = WEBKIT_PERMISSION_REQUEST(request);
                      // Anything but Allow, including closing the dialog, denies.
                      response == GTK_RESPONSE_ACCEPT ? webkit_permission_request_allow(permission)
                                                      : webkit_permission_request_deny(permission);
                      g_object_unref(permission);
                      gtk_widget_destroy(GTK_WIDGET(dialog));
-                   }),
+                   })),
                    request);
   gtk_widget_show(dialog);
   return TRUE;
@@ -184,13 +184,13 @@ void disarm_load_deadline(WebKitWebView* web_view) { g_object_set_data(G_OBJECT(
 void arm_load_deadline(WebKitWebView* web_view) {
   const guint source = g_timeout_add_seconds(
       static_cast<guint>(webview::kLoadAnswerDeadline.count()),
-      +[](gpointer raw) -> gboolean {
+      guard([](gpointer raw) -> gboolean {
         auto* web_view = WEBKIT_WEB_VIEW(raw);
         g_object_steal_data(G_OBJECT(web_view), kDeadlineKey);  // this source ends by returning
         g_object_set_data(G_OBJECT(web_view), kTimedOutKey, GINT_TO_POINTER(1));
         webkit_web_view_stop_loading(web_view);
         return G_SOURCE_REMOVE;
-      },
+      }),
       web_view);
   g_object_set_data_full(G_OBJECT(web_view), kDeadlineKey, GUINT_TO_POINTER(source),
                          +[](gpointer source) { g_source_remove(GPOINTER_TO_UINT(source)); });
@@ -233,10 +233,10 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer ra
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   // Nothing is ever saved: cancel before a destination is chosen.
   g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload* download, gchar*, gpointer) -> gboolean {
+                   G_CALLBACK(guard([](WebKitDownload* download, gchar*, gpointer) -> gboolean {
                      webkit_download_cancel(download);
                      return TRUE;
-                   }),
+                   })),
                    nullptr);
   webkit_download_cancel(download);
 }
@@ -299,7 +299,7 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
   g_signal_connect(web_view, "load-changed", G_CALLBACK(guarded<&on_load_changed>), &window);
   // No developer tools: the context menu never offers the inspector.
   g_signal_connect(web_view, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                   G_CALLBACK(guard([](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                   gpointer) -> gboolean {
                      GList* items = webkit_context_menu_get_items(menu);
                      for (GList* node = items; node; node = node->next) {
@@ -311,7 +311,7 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
                        }
                      }
                      return FALSE;
-                   }),
+                   })),
                    nullptr);
   take_history_input(web_view);
   if (record.drag_drop_enabled) take_drags(web_view, window);
