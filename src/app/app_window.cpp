@@ -9,6 +9,8 @@
 #include "content/window_origin.hpp"
 
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace morvane::app {
 
@@ -114,13 +116,17 @@ void AppWindow::bridge_request(platform::SchemeRequest request, platform::Scheme
     send(reply, std::move(*response));
     return;
   }
-  // The answer may come from a worker thread; the web view takes it on the main thread.
-  app_.authorizer().handle_call(std::move(std::get<bridge::CommandCall>(handled)),
-                                [&app = app_, reply = std::move(reply), send](bridge::CommandAnswer answer) {
-                                  app.post_to_main([reply, send, response = bridge::scheme_answer(answer)] {
-                                    send(reply, response);
-                                  });
-                                });
+  // A refusal is decided here, on the main thread, and answered at once; an answer from a worker
+  // thread is handed to the main thread, where the web view takes it.
+  app_.authorizer().handle_call(
+      std::move(std::get<bridge::CommandCall>(handled)),
+      [&app = app_, reply = std::move(reply), send, main = std::this_thread::get_id()](bridge::CommandAnswer answer) {
+        auto response = std::make_shared<bridge::SchemeResponse>(bridge::scheme_answer(std::move(answer)));
+        if (std::this_thread::get_id() == main)
+          send(reply, std::move(*response));
+        else
+          app.post_to_main([reply, send, response] { send(reply, std::move(*response)); });
+      });
 }
 
 void AppWindow::script_message(std::string text, std::string frame_url) {

@@ -39,7 +39,7 @@ std::variant<SchemeResponse, CommandCall> handle_scheme_request(const SchemeRequ
   return std::move(*call);
 }
 
-SchemeResponse scheme_answer(const CommandAnswer& answer) {
+SchemeResponse scheme_answer(CommandAnswer answer) {
   if (auto* json = std::get_if<JsonAnswer>(&answer)) {
     // The page parses this body; text that is not JSON would make it resend the call by the
     // message handler and run the command twice, so it goes back as an error instead.
@@ -48,7 +48,7 @@ SchemeResponse scheme_answer(const CommandAnswer& answer) {
     return answered("ok", "application/json", bytes_of(json->json));
   }
   if (auto* bytes = std::get_if<BytesAnswer>(&answer))
-    return answered("ok", "application/octet-stream", bytes->bytes);
+    return answered("ok", "application/octet-stream", std::move(bytes->bytes));
   return answered("error", "application/json", bytes_of(to_json_text(std::get<ErrorAnswer>(answer).value)));
 }
 

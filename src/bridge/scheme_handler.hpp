@@ -13,7 +13,8 @@ namespace morvane::bridge {
 // the parsed call to authorize; that call is answered later with scheme_answer().
 std::variant<SchemeResponse, CommandCall> handle_scheme_request(const SchemeRequest& request);
 
-// Status 200 with "Bridge-Response" "ok" or "error" and the answer's content type.
-SchemeResponse scheme_answer(const CommandAnswer& answer);
+// Status 200 with "Bridge-Response" "ok" or "error" and the answer's content type. Raw bytes
+// move into the response (an answer can be many megabytes).
+SchemeResponse scheme_answer(CommandAnswer answer);
 
 }  // namespace morvane::bridge

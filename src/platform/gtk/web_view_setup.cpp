@@ -29,12 +29,17 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
+  // The engine reads the body from bytes that keep the answer's own buffer: no copy of a large answer.
+  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+  const auto size = static_cast<gint64>(body->size());
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             +[](gpointer body) { delete static_cast<std::vector<std::uint8_t>*>(body); },
+                                             body);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> reply(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+      webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
@@ -70,7 +75,7 @@ void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
   // The reply may come later (a command answering from a worker); it is always finished once.
   auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request));
   window->client().scheme_request(std::move(call), [shared](SchemeResponse response) {
-    if (*shared) finish(shared->get(), response);
+    if (*shared) finish(shared->get(), std::move(response));
     shared->reset();
   });
 }
