@@ -467,7 +467,7 @@ TEST(OpenLaunchChildren, GetOnlyTheStandardStreamsOnTheNullDevice) {
 // calls would queue behind them until a browser closed.
 TEST(OpenLaunchChildren, RunningNamedProgramsDoNotDelayOtherCalls) {
   const Programs programs;
-  app::WorkerPool workers(2);
+  app::WorkerPool workers([](std::string error) { ADD_FAILURE() << "a task failed: " << error; }, 2);
   Bridge bridge(programs.opener(), [&workers](std::function<void()> task) { workers.post(std::move(task)); });
 
   auto first = bridge.send(kLocalOrigin, named_body("https://a.b/hold-until-released/1", "firefox"));
