@@ -89,16 +89,7 @@ void AppWindow::open_outside(std::string address, std::string page) {
   });
 }
 
-void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
-  if (request.scheme == content::kLocalContentScheme) {
-    auto response = local_content_.respond(request.url);
-    reply({response.status, std::move(response.headers), std::move(response.body)});
-    return;
-  }
-  bridge_request(std::move(request), std::move(reply));
-}
-
-void AppWindow::bridge_request(platform::SchemeRequest request, platform::SchemeReply reply) {
+bridge::SchemeRequest AppWindow::bridge_exchange(platform::SchemeRequest request) const {
   bridge::SchemeRequest exchange;
   exchange.method = std::move(request.method);
   exchange.url = std::move(request.url);
@@ -107,40 +98,90 @@ void AppWindow::bridge_request(platform::SchemeRequest request, platform::Scheme
   exchange.webview_exists = native_ != nullptr;
   exchange.window_label = label_;
   exchange.webview_label = label_;
+  return exchange;
+}
 
-  const auto send = [](const platform::SchemeReply& reply, bridge::SchemeResponse response) {
-    reply({response.status, std::move(response.headers), std::move(response.body)});
-  };
-  auto handled = bridge::handle_scheme_request(exchange);
-  if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {
+bool AppWindow::wants_scheme_body(const platform::SchemeRequest& head) {
+  if (head.scheme == content::kLocalContentScheme) return false;
+  // Only a POST with this run's key is worth reading; scheme_request() refuses the others.
+  bridge::SchemeRequest exchange;
+  exchange.method = head.method;
+  for (const auto& [name, value] : head.headers) exchange.headers.add(name, value);
+  const auto& authorizer = app_.authorizer();
+  return std::holds_alternative<bridge::ReadAndParse>(bridge::screen_scheme_request(
+      exchange, [&](std::string_view key) { return authorizer.key_is_current(key); }));
+}
+
+void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
+  if (request.scheme == content::kLocalContentScheme) {
+    auto response = local_content_.respond(request.url);
+    reply({.status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)});
+    return;
+  }
+  bridge_request(bridge_exchange(std::move(request)), std::move(reply));
+}
+
+namespace {
+
+void send(const platform::SchemeReply& reply, bridge::SchemeResponse response) {
+  reply({.status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)});
+}
+
+}  // namespace
+
+void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply) {
+  auto& authorizer = app_.authorizer();
+  auto screening = bridge::screen_scheme_request(exchange, [&](std::string_view key) { return authorizer.admits_key(key); });
+  if (auto* response = std::get_if<bridge::SchemeResponse>(&screening)) {
     send(reply, std::move(*response));
     return;
   }
-  // A refusal is decided here, on the main thread, and answered at once; an answer from a worker
-  // thread is handed to the main thread, where the web view takes it.
-  app_.authorizer().handle_call(
-      std::move(std::get<bridge::CommandCall>(handled)),
-      [&app = app_, reply = std::move(reply), send, main = std::this_thread::get_id()](bridge::CommandAnswer answer) {
-        auto response = std::make_shared<bridge::SchemeResponse>(bridge::scheme_answer(std::move(answer)));
-        if (std::this_thread::get_id() == main)
-          send(reply, std::move(*response));
-        else
-          app.post_to_main([reply, send, response] { send(reply, std::move(*response)); });
-      });
-}
-
-void AppWindow::script_message(std::string text, std::string frame_url) {
-  auto call = bridge::parse_posted_message({text, frame_url, label_, label_});
-  if (!call) {
-    native_->evaluate_script(bridge::console_error_script(call.error()));
+  if (std::holds_alternative<bridge::ScreenedOut>(screening)) {
+    reply({.dropped = true});
     return;
   }
-  const auto callback = call->callback;
-  const auto error = call->error;
-  app_.authorizer().handle_call(
-      std::move(*call), bridge::evaluation_responder(callback, error, [&app = app_, label = label_](std::string script) {
-        app.evaluate_in(label, std::move(script));
-      }));
+  // Parsing a page's body is the worker's job; the UI thread only passes it along.
+  const auto generation = app_.events().page_generation(label_);
+  app_.workers().post([&app = app_, exchange = std::move(exchange), reply = std::move(reply), generation]() mutable {
+    auto reply_on_main = [&app, reply](bridge::SchemeResponse response) {
+      app.post_to_main([reply, response = std::move(response)]() mutable { send(reply, std::move(response)); });
+    };
+    auto handled = bridge::handle_scheme_request(exchange);
+    if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {
+      reply_on_main(std::move(*response));
+      return;
+    }
+    auto& call = std::get<bridge::CommandCall>(handled);
+    call.page_generation = generation;
+    app.authorizer().handle_call(std::move(call), [reply_on_main](bridge::CommandAnswer answer) {
+      reply_on_main(bridge::scheme_answer(std::move(answer)));
+    });
+  });
+}
+
+void AppWindow::script_message(std::string_view text, std::string_view document_url) {
+  if (!app_.authorizer().admits_key(bridge::posted_invoke_key(text).value_or(""))) return;
+  if (document_url.empty()) {
+    std::fputs("morvane: dropped a bridge message whose sending document could not be told\n", stderr);
+    return;
+  }
+  if (!native_) return;
+  const auto generation = app_.events().page_generation(label_);
+  app_.workers().post([&app = app_, label = label_, text = std::string(text), url = std::string(document_url),
+                       generation] {
+    auto call = bridge::parse_posted_message({text, url, label, label});
+    if (!call) {
+      app.evaluate_in(label, bridge::console_error_script(call.error()));
+      return;
+    }
+    call->page_generation = generation;
+    const auto callback = call->callback;
+    const auto error = call->error;
+    app.authorizer().handle_call(std::move(*call),
+                                 bridge::evaluation_responder(callback, error, [&app, label](std::string script) {
+                                   app.evaluate_in(label, std::move(script));
+                                 }));
+  });
 }
 
 std::optional<content::FailurePage> AppWindow::load_failed_page(const std::string& url) {

@@ -2,6 +2,7 @@
 // One open window and its web view, as the core sees it: answers the platform's callbacks by
 // serving local content, passing bridge calls to the authorizer and raising page events.
 
+#include "bridge/scheme_exchange.hpp"
 #include "content/local_content_server.hpp"
 #include "platform/platform.hpp"
 #include "webview/page_event.hpp"
@@ -32,13 +33,15 @@ class AppWindow : public platform::WindowClient {
   void drag(webview::DragNotice notice) override;
   void page_changed() override;
 
+  bool wants_scheme_body(const platform::SchemeRequest& head) override;
   void scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) override;
-  void script_message(std::string text, std::string frame_url) override;
+  void script_message(std::string_view text, std::string_view document_url) override;
   webview::NavigationOutcome navigation_requested(const webview::NavigationAsk& ask) override;
   std::optional<content::FailurePage> load_failed_page(const std::string& url) override;
 
  private:
-  void bridge_request(platform::SchemeRequest request, platform::SchemeReply reply);
+  bridge::SchemeRequest bridge_exchange(platform::SchemeRequest request) const;
+  void bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply);
   void raise(const webview::PageEvent& event);
   bool plugins_allow(std::string_view url);
   void open_outside(std::string address, std::string page);

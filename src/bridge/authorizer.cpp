@@ -75,11 +75,16 @@ std::optional<std::vector<CommandGrant>> Authorizer::resolve_access(std::string_
   return kept;
 }
 
+bool Authorizer::key_is_current(std::string_view key) const { return keys_equal(key, invoke_key_); }
+
+bool Authorizer::admits_key(std::string_view key) const {
+  if (key_is_current(key)) return true;
+  std::fputs("morvane: dropped a bridge call whose invoke key does not match this run's key\n", stderr);
+  return false;
+}
+
 void Authorizer::handle_call(CommandCall call, Responder respond) {
-  if (!keys_equal(call.invoke_key, invoke_key_)) {
-    std::fputs("morvane: dropped a bridge call whose invoke key does not match this run's key\n", stderr);
-    return;
-  }
+  if (!admits_key(call.invoke_key)) return;
 
   CallOrigin origin = call_origin_of(call.url);
   auto grants = resolve_access(call.command, call.window_label, call.webview_label, origin);

@@ -25,6 +25,12 @@ class Authorizer {
 
   Authorizer(AccessTable table, std::string invoke_key, TaskRunner run_task, PluginLookup find_plugin);
 
+  // The first check of every call, made before its body is read or parsed: false (with one line
+  // on standard error that shows no key) when the key is not this run's.
+  bool admits_key(std::string_view key) const;
+  // The same comparison, without the report.
+  bool key_is_current(std::string_view key) const;
+
   // Answers through respond, exactly once, unless the invoke key is wrong: then the call is dropped
   // with a line on standard error and no answer at all.
   void handle_call(CommandCall call, Responder respond);

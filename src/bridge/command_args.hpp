@@ -5,6 +5,7 @@
 #include "bridge/command_call.hpp"
 #include "bridge/json_text.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 namespace morvane::bridge {
 
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+
+// The value as an unsigned 32-bit integer if it is a JSON number with a whole value in range.
+std::optional<std::uint32_t> strict_u32(const Json& value);
 
 // The value under `key`; nullptr for an optional argument that is absent (or null). Fails when the
 // body is raw bytes, or a required key is missing or empty.
@@ -25,6 +29,19 @@ std::expected<T, std::string> decode_argument(const CommandCall& call, std::stri
   } catch (const Json::exception& error) {
     return std::unexpected(invalid_args_text(key, call.command, json_error_message(error)));
   }
+}
+
+// Ids and counters: only an integral number in 0..4294967295; never wrapped, truncated or coerced
+// from a boolean.
+template <>
+inline std::expected<std::uint32_t, std::string> decode_argument<std::uint32_t>(const CommandCall& call,
+                                                                                std::string_view key,
+                                                                                const Json& value) {
+  if (auto number = strict_u32(value)) return *number;
+  return std::unexpected(invalid_args_text(key, call.command,
+                                           value.is_number()
+                                               ? "expected an unsigned 32-bit integer, got " + to_json_text(value)
+                                               : "type must be number, but is " + std::string(value.type_name())));
 }
 
 template <class T>

@@ -52,6 +52,7 @@ struct CommandCall {
   std::string invoke_key;
   std::string window_label;
   std::string webview_label;
+  std::uint64_t page_generation = 0;  // of the web view's document when the call arrived
 };
 
 // A command's answer: JSON text, raw bytes, or an error value (usually a JSON string).

@@ -13,7 +13,6 @@
   const defineProperty = Object.defineProperty;
   const objectKeys = Object.keys;
   const stringify = JSON.stringify;
-  const isArray = Array.isArray;
   const arrayFrom = Array.from;
   const isView = ArrayBuffer.isView;
   const Uint8ArrayType = Uint8Array;
@@ -35,8 +34,8 @@
   const responseArrayBuffer = uncurry(Response.prototype.arrayBuffer);
   const fetchRequest = window.fetch.bind(window);
   const warn = console.warn.bind(console);
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const postToHandler = handlers && handlers.ipc ? handlers.ipc.postMessage.bind(handlers.ipc) : null;
+  // The app's frozen `ipc` handler of this document; it tells the app which document posted.
+  const postToHandler = window.ipc && typeof window.ipc.postMessage === "function" ? window.ipc.postMessage : null;
 
   let schemeFailed = false;
 
@@ -103,9 +102,8 @@
     const payload = call.payload;
     let body = payload;
     let contentType = "application/octet-stream";
-    if (isArray(payload)) {
-      body = new Uint8ArrayType(payload);  // an array of byte values, not its comma-joined text
-    } else if (!isArrayBuffer(payload) && !isView(payload)) {
+    // Only binary data travels as raw bytes; a plain array is JSON, as over the message handler.
+    if (!isArrayBuffer(payload) && !isView(payload)) {
       body = stringify(payload, toIpcValue);
       contentType = "application/json";
     }
@@ -127,14 +125,15 @@
     }
     options.headers = extraHeaders(given !== null ? given.headers : null);
     options.customProtocolIpcBlocked = schemeFailed;
+    // The key comes first: the app compares it before it parses anything.
     const envelope = {
       __proto__: null,
+      __BRIDGE_INVOKE_KEY__: invokeKey,
       cmd: call.cmd,
       callback: call.callback,
       error: call.error,
       payload: call.payload,
       options,
-      __BRIDGE_INVOKE_KEY__: invokeKey,
     };
     postToHandler(stringify(envelope, toIpcValue));
   }

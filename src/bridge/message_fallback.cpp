@@ -57,6 +57,16 @@ std::expected<Headers, std::string> option_headers(const Json& envelope) {
 
 }  // namespace
 
+std::optional<std::string_view> posted_invoke_key(std::string_view text) {
+  constexpr std::string_view kOpening = R"({"__BRIDGE_INVOKE_KEY__":")";
+  if (!text.starts_with(kOpening)) return std::nullopt;
+  text.remove_prefix(kOpening.size());
+  // The key's alphabet has no quote or backslash, so its end is the next quote.
+  const auto end = text.find('"');
+  if (end == std::string_view::npos) return std::nullopt;
+  return text.substr(0, end);
+}
+
 std::expected<CommandCall, std::string> parse_posted_message(const PostedMessage& message) {
   auto envelope = parse_json(message.text);
   if (!envelope) return std::unexpected(envelope.error());

@@ -3,6 +3,7 @@
 #include "bridge/json_text.hpp"
 #include "bridge/scheme_request_parser.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,23 @@ SchemeResponse answered(std::string_view outcome, std::string_view type, Bytes b
                   std::move(body));
 }
 
+// OPTIONS and methods other than POST are answered without looking further.
+std::optional<SchemeResponse> method_answer(std::string_view method) {
+  if (method == "OPTIONS") return response(200, {{"Access-Control-Allow-Headers", "*"}}, {});
+  if (method != "POST") return text_response(405, "only POST and OPTIONS are allowed");
+  return std::nullopt;
+}
+
 }  // namespace
 
+Screening screen_scheme_request(const SchemeRequest& head, const std::function<bool(std::string_view)>& admits_key) {
+  if (auto answer = method_answer(head.method)) return std::move(*answer);
+  if (!admits_key(head.headers.find("Bridge-Invoke-Key").value_or(""))) return ScreenedOut{};
+  return ReadAndParse{};
+}
+
 std::variant<SchemeResponse, CommandCall> handle_scheme_request(const SchemeRequest& request) {
-  if (request.method == "OPTIONS") return response(200, {{"Access-Control-Allow-Headers", "*"}}, {});
-  if (request.method != "POST") return text_response(405, "only POST and OPTIONS are allowed");
+  if (auto answer = method_answer(request.method)) return std::move(*answer);
   if (!request.webview_exists) return text_response(500, "failed to acquire webview reference");
   auto call = parse_scheme_request(request);
   if (!call) return text_response(500, call.error());

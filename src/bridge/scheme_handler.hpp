@@ -5,9 +5,20 @@
 #include "bridge/command_call.hpp"
 #include "bridge/scheme_exchange.hpp"
 
+#include <functional>
+#include <string_view>
 #include <variant>
 
 namespace morvane::bridge {
+
+// What becomes of a request, judged from its head alone (method and headers, no body).
+struct ScreenedOut {};  // a POST without this run's invoke key: dropped unread, never answered
+struct ReadAndParse {};  // a POST that may run: read its body, then parse it off the UI thread
+using Screening = std::variant<SchemeResponse, ScreenedOut, ReadAndParse>;
+
+// OPTIONS and wrong methods are answered at once; a POST's invoke key is compared before anything
+// else about it is looked at. `admits_key` is the authorizer's check (it reports a refusal).
+Screening screen_scheme_request(const SchemeRequest& head, const std::function<bool(std::string_view)>& admits_key);
 
 // Either the response to send right away (OPTIONS, wrong method, web view gone, parse error), or
 // the parsed call to authorize; that call is answered later with scheme_answer().

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct SchemeRequest {
 };
 
 struct SchemeResponse {
+  bool dropped = false;  // the request fails as if the network had: the page gets no answer at all
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::uint8_t> body;
@@ -57,9 +59,14 @@ class WindowClient {
   // A new document is being shown in the main frame.
   virtual void page_changed() {}
 
+  // Decides from a request's head (no body yet) whether its body is worth reading before
+  // scheme_request() is called; otherwise scheme_request() gets it with an empty body.
+  virtual bool wants_scheme_body(const SchemeRequest& /*head*/) { return true; }
   virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
-  // Text posted by page script to the "ipc" message handler, with the posting frame's address.
-  virtual void script_message(std::string text, std::string frame_url) = 0;
+  // Text posted by page script to the "ipc" message handler, with the address of the document
+  // that posted it (empty when that cannot be told for certain). Both views are valid only during
+  // the call.
+  virtual void script_message(std::string_view text, std::string_view document_url) = 0;
   // A navigation of any frame or a new window the page asks for: what the view does with it.
   virtual webview::NavigationOutcome navigation_requested(const webview::NavigationAsk& ask) {
     return ask.new_window ? webview::NavigationOutcome::Stay : webview::NavigationOutcome::Show;

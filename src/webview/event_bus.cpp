@@ -17,9 +17,12 @@ EventId EventBus::record(Listener listener) {
 }
 
 std::expected<EventId, std::string> EventBus::listen(std::string webview_label, std::string event,
-                                                     EventTarget target, std::uint32_t handler) {
+                                                     EventTarget target, std::uint32_t handler,
+                                                     std::optional<std::uint64_t> generation) {
   if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
   std::lock_guard lock(mutex_);
+  if (generation && *generation != generation_locked(webview_label))
+    return std::unexpected(std::string("the page that asked to listen is gone"));
   const EventId id = record({0, event, target, webview_label, handler, nullptr});
   evaluate_(std::move(webview_label), listener_registration_script(event, id, target, handler));
   return id;
@@ -70,8 +73,20 @@ bool EventBus::page_listens(std::string_view event, const EventTarget& address) 
   });
 }
 
+std::uint64_t EventBus::generation_locked(std::string_view webview_label) const {
+  auto found = generations_.find(webview_label);
+  return found == generations_.end() ? 0 : found->second;
+}
+
+std::uint64_t EventBus::page_generation(std::string_view webview_label) const {
+  std::lock_guard lock(mutex_);
+  return generation_locked(webview_label);
+}
+
 void EventBus::forget_webview(std::string_view webview_label) {
   std::lock_guard lock(mutex_);
+  auto [entry, _] = generations_.try_emplace(std::string(webview_label), 0);
+  ++entry->second;
   std::erase_if(listeners_, [&](const Listener& listener) {
     return !listener.native && listener.webview_label == webview_label;
   });

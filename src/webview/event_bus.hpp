@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,9 +30,15 @@ class EventBus {
 
   explicit EventBus(Evaluate evaluate);
 
+  // Every new document a web view shows starts a new page generation. A call remembers the
+  // generation it arrived in, so work still queued when its page left cannot act for the next one.
+  std::uint64_t page_generation(std::string_view webview_label) const;
+
   // Records a page listener and stores it in the page's registry; the id goes back to the page.
+  // A listen from an earlier page generation than the web view's current one is refused.
   std::expected<EventId, std::string> listen(std::string webview_label, std::string event,
-                                             EventTarget target, std::uint32_t handler);
+                                             EventTarget target, std::uint32_t handler,
+                                             std::optional<std::uint64_t> generation = std::nullopt);
   std::expected<EventId, std::string> listen_native(std::string event, EventTarget target,
                                                     NativeHandler handler);
   // Removes the listener with that id, page or native; an unknown id is ignored.
@@ -46,7 +54,8 @@ class EventBus {
   bool page_listens(std::string_view event, const EventTarget& address) const;
 
   // Drops the page listeners of a web view whose page is gone (navigated away, reloaded or
-  // destroyed): a new page has an empty registry and must not hold a window open.
+  // destroyed) and starts its next page generation: a new page has an empty registry and must
+  // not hold a window open.
   void forget_webview(std::string_view webview_label);
 
  private:
@@ -60,11 +69,13 @@ class EventBus {
   };
 
   EventId record(Listener listener);
+  std::uint64_t generation_locked(std::string_view webview_label) const;
 
   Evaluate evaluate_;
   mutable std::mutex mutex_;
   EventId next_id_ = 0;
   std::vector<Listener> listeners_;  // in registration order
+  std::map<std::string, std::uint64_t, std::less<>> generations_;  // by web view label; absent is 0
 };
 
 }  // namespace morvane::webview

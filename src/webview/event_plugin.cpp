@@ -49,7 +49,7 @@ CommandAnswer EventPlugin::listen(const CommandCall& call) {
   auto handler = bridge::required_argument<std::uint32_t>(call, "handler");
   if (!handler) return error_text(handler.error());
 
-  auto id = bus_->listen(call.webview_label, std::move(*event), std::move(*target), *handler);
+  auto id = bus_->listen(call.webview_label, std::move(*event), std::move(*target), *handler, call.page_generation);
   if (!id) return error_text(id.error());
   return bridge::JsonAnswer{std::to_string(*id)};
 }

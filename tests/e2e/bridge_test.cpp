@@ -3,6 +3,7 @@
 // scheme answers to requests the page script makes by hand.
 #include "app_driver.hpp"
 #include "bridge/permission_manifests.hpp"
+#include "posted_messages.hpp"
 #include "stream_capture.hpp"
 #include "test_content.hpp"
 #include "test_server.hpp"
@@ -157,7 +158,8 @@ bool has_key_shaped_run(const std::string& text) {
   return std::regex_search(text, run);
 }
 
-TEST(Bridge, CallWithAWrongKeyNeverSettlesAndLeavesOneLineNamingNoKey) {
+// The request is failed unread, like a network failure: no answer, and nothing held for it.
+TEST(Bridge, CallWithAWrongKeyGetsNoAnswerAndLeavesOneLineNamingNoKey) {
   TestServer service;
   serve_service_pages(service);
   const std::string wrong_key = "0123456789abcdefABCD";
@@ -176,13 +178,13 @@ TEST(Bridge, CallWithAWrongKeyNeverSettlesAndLeavesOneLineNamingNoKey) {
       return true;)"),
               "true");
     app.wait_until([&] { return errors.text().find("invoke key") != std::string::npos; }, 10s);
-    app.spin(1500ms);  // time enough for an answer, were one coming
+    app.wait_js("return window.settled !== 'pending';", "true", 10s);
     settled = app.js("return window.settled;");
     error_text = errors.text();
   });
   errors.restore();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(settled, "\"pending\"");
+  EXPECT_TRUE(settled.starts_with("\"failed ")) << settled;
   std::vector<std::string> key_lines;
   std::istringstream lines(error_text);
   for (std::string line; std::getline(lines, line);)
@@ -247,24 +249,13 @@ TEST(Bridge, LocalContentInMainIsDispatchedOnlyWhatTheTableGrants) {
 // the page's transport where it shows. Loads the blocked page and leaves the app on it.
 std::string capture_invoke_key(AppDriver& app, const std::string& blocked_page) {
   std::string key;
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(app.web_view());
-  const gulong handler = g_signal_connect(
-      manager, "script-message-received::ipc",
-      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer raw) {
-        JSCValue* value = webkit_javascript_result_get_js_value(result);
-        if (!jsc_value_is_string(value)) return;
-        gchar* text = jsc_value_to_string(value);
-        const json message = json::parse(text, nullptr, false);
-        g_free(text);
-        if (message.is_object() && message.contains("__BRIDGE_INVOKE_KEY__") && message["__BRIDGE_INVOKE_KEY__"].is_string())
-          *static_cast<std::string*>(raw) = message["__BRIDGE_INVOKE_KEY__"].get<std::string>();
-      }),
-      &key);
+  PostedMessageTap tap([&](const std::string& text) {
+    if (auto found = invoke_key_in(text); !found.empty()) key = found;
+  });
   if (app.load(blocked_page)) {
     app.js("window.__BRIDGE_INTERNALS__.invoke('plugin:app|version').catch(() => {}); return true;");
     app.wait_until([&] { return !key.empty(); }, 10s);
   }
-  g_signal_handler_disconnect(manager, handler);
   return key;
 }
 
@@ -305,7 +296,7 @@ for (const method of ['append', 'set']) {
   Headers.prototype[method] = function (...args) { record('Headers.' + method, args); return before.apply(this, args); };
 }
 try {
-  const handler = window.webkit.messageHandlers.ipc;
+  const handler = window.ipc;
   const post = handler.postMessage;
   handler.postMessage = function (text) { record('postMessage', text); return post.call(this, text); };
 } catch (_) {}

@@ -15,6 +15,7 @@ using namespace morvane::bridge;
 
 constexpr const char* kHeaderNames[] = {"Content-Type", "Bridge-Invoke-Key", "Origin", "Bridge-Callback",
                                         "Bridge-Error", "content-type", "bridge-callback", "X-Other"};
+constexpr std::string_view kKey = "Kx/3]!k0=aKx/3]!k0=a";
 constexpr const char* kMethods[] = {"POST", "POST", "POST", "OPTIONS", "GET", ""};
 
 void check(bool condition) {
@@ -35,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto body = input.ConsumeRemainingBytes<std::uint8_t>();
   request.body = Bytes(body.begin(), body.end());
+
+  // The app screens a request by its head first: only a POST with this run's key is read further.
+  const auto screening = screen_scheme_request(request, [](std::string_view key) { return key == kKey; });
+  if (std::holds_alternative<ReadAndParse>(screening))
+    check(request.method == "POST" && request.headers.find("Bridge-Invoke-Key") == kKey);
+  else if (std::holds_alternative<ScreenedOut>(screening))
+    check(request.method == "POST" && request.headers.find("Bridge-Invoke-Key") != kKey);
+  else
+    check(request.method != "POST");
 
   auto outcome = handle_scheme_request(request);
   if (auto* response = std::get_if<SchemeResponse>(&outcome)) {

@@ -1,6 +1,7 @@
 #include "platform/gtk/web_view_setup.hpp"
 
 #include "platform/gtk/callback_guard.hpp"
+#include "platform/gtk/frame_messenger.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "webview/load_deadline.hpp"
@@ -15,21 +16,13 @@
 namespace morvane::platform::gtk {
 namespace {
 
-std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
-  std::vector<std::uint8_t> body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  std::uint8_t chunk[16384];
-  for (;;) {
-    const gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (got <= 0) break;
-    body.insert(body.end(), chunk, chunk + got);
-  }
-  g_object_unref(stream);
-  return body;
-}
-
 void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
+  if (response.dropped) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "dropped");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
   // The engine reads the body from bytes that keep the answer's own buffer: no copy of a large answer.
   auto* body = new std::vector<std::uint8_t>(std::move(response.body));
   const auto size = static_cast<gint64>(body->size());
@@ -51,13 +44,59 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
+// Hands a request, its body read, to its window's client. The reply may come later (a command
+// answering from a worker); the request is always finished once.
+void deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call) {
+  GtkAppWindow* window = GtkAppWindow::from_web_view(webkit_uri_scheme_request_get_web_view(request.get()));
+  if (!window) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
+    webkit_uri_scheme_request_finish_error(request.get(), error);
+    g_error_free(error);
+    return;
+  }
+  auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request));
+  window->client().scheme_request(std::move(call), [shared](SchemeResponse response) {
+    if (*shared) finish(shared->get(), std::move(response));
+    shared->reset();
+  });
+}
+
+// Copies the body off the main thread; a page's large body never holds up the window.
+void read_body_then_deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call,
+                            GObjectPtr<GInputStream> body) {
+  struct Pending {
+    GObjectPtr<WebKitURISchemeRequest> request;
+    SchemeRequest call;
+    GObjectPtr<GOutputStream> sink;
+  };
+  auto* pending = new Pending{std::move(request), std::move(call),
+                              GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable())};
+  g_output_stream_splice_async(
+      pending->sink.get(), body.get(),
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr,
+      +[](GObject* sink, GAsyncResult* result, gpointer raw) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(raw));
+        GError* error = nullptr;
+        g_output_stream_splice_finish(G_OUTPUT_STREAM(sink), result, &error);
+        if (error) {
+          webkit_uri_scheme_request_finish_error(pending->request.get(), error);
+          g_error_free(error);
+          return;
+        }
+        auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+        const auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
+        pending->call.body.assign(data, data + g_memory_output_stream_get_data_size(memory));
+        deliver(std::move(pending->request), std::move(pending->call));
+      },
+      pending);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
   GObjectPtr<WebKitURISchemeRequest> request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw)));
   GtkAppWindow* window = GtkAppWindow::from_web_view(webkit_uri_scheme_request_get_web_view(raw));
   if (!window) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
-    webkit_uri_scheme_request_finish_error(raw, error);
-    g_error_free(error);
+    deliver(std::move(request), {});
     return;
   }
   SchemeRequest call;
@@ -71,23 +110,14 @@ void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
     const char *name = nullptr, *value = nullptr;
     while (soup_message_headers_iter_next(&iter, &name, &value)) call.headers.emplace_back(name, value);
   }
-  call.body = read_body(raw);
-  // The reply may come later (a command answering from a worker); it is always finished once.
-  auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request));
-  window->client().scheme_request(std::move(call), [shared](SchemeResponse response) {
-    if (*shared) finish(shared->get(), std::move(response));
-    shared->reset();
-  });
-}
-
-void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer raw) {
-  auto* window = static_cast<GtkAppWindow*>(raw);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
-  const char* uri = webkit_web_view_get_uri(window->web_view());
-  window->client().script_message(text, uri ? uri : "");
-  g_free(text);
+  // The client looks at the head first: a body is read only for a request that may run.
+  if (window->client().wants_scheme_body(call)) {
+    if (GObjectPtr<GInputStream> body{webkit_uri_scheme_request_get_http_body(raw)}) {
+      read_body_then_deliver(std::move(request), std::move(call), std::move(body));
+      return;
+    }
+  }
+  deliver(std::move(request), std::move(call));
 }
 
 webview::NavigationAsk ask_for(const GtkAppWindow& window, WebKitNavigationAction* action, bool new_window) {
@@ -249,6 +279,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }  // namespace
 
 void prepare_web_context(WebKitWebContext* context) {
+  load_frame_messenger(context);
   g_signal_connect(context, "download-started", G_CALLBACK(guarded<&on_download_started>), nullptr);
 }
 
@@ -276,8 +307,6 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
-  webkit_user_content_manager_register_script_message_handler(content, "ipc");
-  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(guarded<&on_script_message>), &window);
 
   WebKitSettings* settings = webkit_settings_new();
   g_object_set(settings, "enable-javascript", !record.javascript_disabled, "media-playback-requires-user-gesture",
@@ -296,6 +325,7 @@ WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, Gt
   g_object_unref(settings);
   g_object_unref(content);
 
+  receive_posted_messages(web_view, window);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(guarded<&on_decide_policy>), &window);
   g_signal_connect(web_view, "create", G_CALLBACK(guarded<&on_create>), &window);
   g_signal_connect(web_view, "permission-request", G_CALLBACK(guarded<&on_permission_request>), &window);

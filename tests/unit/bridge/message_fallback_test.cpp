@@ -68,3 +68,26 @@ TEST(MessageFallback, ShowsParseErrorsOnTheConsole) {
 
 }  // namespace
 }  // namespace morvane::bridge
+
+namespace morvane::bridge {
+namespace {
+
+// The key is read from the text's opening alone, as the page's transport writes it.
+TEST(MessageFallback, ReadsTheInvokeKeyFromTheOpeningOnly) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {R"({"__BRIDGE_INVOKE_KEY__":"Kx/3]!k0=a","cmd":"c"})", "Kx/3]!k0=a"},
+      {R"({"__BRIDGE_INVOKE_KEY__":"","cmd":"c"})", ""},
+      {R"({"cmd":"c","__BRIDGE_INVOKE_KEY__":"Kx/3]!k0=a"})", std::nullopt},
+      {R"( {"__BRIDGE_INVOKE_KEY__":"Kx/3]!k0=a"})", std::nullopt},
+      {R"({"__BRIDGE_INVOKE_KEY__": "Kx/3]!k0=a"})", std::nullopt},
+      {R"({"__BRIDGE_INVOKE_KEY__":"Kx/3]!k0=a)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, key] : cases) EXPECT_EQ(posted_invoke_key(text), key) << text;
+  // A NUL inside the text is part of what is compared, not an end.
+  const std::string with_nul("{\"__BRIDGE_INVOKE_KEY__\":\"Kx\0/3\",\"cmd\":\"c\"}", 38);
+  EXPECT_EQ(posted_invoke_key(with_nul), std::string_view("Kx\0/3", 5));
+}
+
+}  // namespace
+}  // namespace morvane::bridge

@@ -219,3 +219,50 @@ TEST(SchemeHandler, RefusesJsonNestedTooDeeply) {
 
 }  // namespace
 }  // namespace morvane::bridge
+
+namespace morvane::bridge {
+namespace {
+
+// Before a body is read, a request is judged by its method and invoke key alone.
+TEST(SchemeHandler, ScreensRequestsByMethodAndKeyBeforeTheBodyIsRead) {
+  const std::string key = "key-0123456789abcdef";
+  struct Case {
+    const char* name;
+    SchemeRequest request;
+    const char* outcome;  // "answered <status>", "dropped" or "read"
+  };
+  auto with_method = [](SchemeRequest request, const char* method) {
+    request.method = method;
+    return request;
+  };
+  const Case cases[] = {
+      {"POST with this run's key", post(headers_with({})), "read"},
+      {"POST with this run's key under a lower-case name",
+       post(headers_with({{"Bridge-Invoke-Key", ""}, {"bridge-invoke-key", key}})), "read"},
+      {"POST with another key", post(headers_with({{"Bridge-Invoke-Key", "key-0123456789abcdeF"}})), "dropped"},
+      {"POST with the key and one more character", post(headers_with({{"Bridge-Invoke-Key", key + "x"}})), "dropped"},
+      {"POST without a key", post(headers_with({{"Bridge-Invoke-Key", ""}})), "dropped"},
+      {"POST without a key and with an unreadable content type",
+       post(headers_with({{"Bridge-Invoke-Key", ""}, {"Content-Type", "json"}})), "dropped"},
+      {"OPTIONS without a key", with_method(post(headers_with({{"Bridge-Invoke-Key", ""}})), "OPTIONS"),
+       "answered 200"},
+      {"GET with the key", with_method(post(headers_with({})), "GET"), "answered 405"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> keys_seen;
+    auto screening = screen_scheme_request(c.request, [&](std::string_view given) {
+      keys_seen.emplace_back(given);
+      return given == key;
+    });
+    std::string outcome = std::holds_alternative<ReadAndParse>(screening) ? "read"
+                          : std::holds_alternative<ScreenedOut>(screening)
+                              ? "dropped"
+                              : "answered " + std::to_string(std::get<SchemeResponse>(screening).status);
+    EXPECT_EQ(outcome, c.outcome);
+    if (c.request.method == "POST") EXPECT_EQ(keys_seen.size(), 1u) << "the key is compared exactly once";
+  }
+}
+
+}  // namespace
+}  // namespace morvane::bridge

@@ -128,8 +128,69 @@ TEST_F(EventPluginTest, BadArgumentsAnswerWithTheReasonAndChangeNothing) {
     EXPECT_EQ(call(command, body), error(text));
   }
   EXPECT_TRUE(evaluated.empty());
+  EXPECT_TRUE(bus->emit(PageEvent{"e", nullptr}).has_value());
+  EXPECT_TRUE(evaluated.empty()) << "a refused listen was recorded";
   EXPECT_EQ(call("listen", json{{"event", "e"}, {"target", any}, {"handler", 1}}),
             json_answer("0"));
+}
+
+// Ids are unsigned 32-bit numbers: anything else is refused, never wrapped, truncated or coerced.
+TEST_F(EventPluginTest, IdsAreStrictUnsigned32BitNumbers) {
+  struct Case {
+    const char* name;
+    json id;
+    const char* reason;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"zero", 0, ""},
+      {"largest", 4294967295u, ""},
+      {"whole number written with an exponent", json::parse("5e0"), ""},
+      {"negative", -1, "expected an unsigned 32-bit integer, got -1"},
+      {"fraction", 1.9, "expected an unsigned 32-bit integer, got 1.9"},
+      {"one past the largest", 4294967296u, "expected an unsigned 32-bit integer, got 4294967296"},
+      {"far past the largest", json::parse("1e300"), "expected an unsigned 32-bit integer, got 1e+300"},
+      {"true", true, "type must be number, but is boolean"},
+      {"numeric text", "7", "type must be number, but is string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    evaluated.clear();
+    const std::string listened =
+        call("listen", json{{"event", "e"}, {"target", {{"kind", "Any"}}}, {"handler", c.id}});
+    const std::string unlistened = call("unlisten", json{{"event", "e"}, {"eventId", c.id}});
+    if (*c.reason == 0) {
+      EXPECT_TRUE(listened.starts_with("ok ")) << listened;
+      EXPECT_EQ(unlistened, json_answer("null"));
+      continue;
+    }
+    EXPECT_EQ(listened, error(std::string("invalid args `handler` for command `listen`: ") + c.reason));
+    EXPECT_EQ(unlistened, error(std::string("invalid args `eventId` for command `unlisten`: ") + c.reason));
+    EXPECT_TRUE(evaluated.empty()) << "a listener was registered in the page";
+  }
+}
+
+// A listen still queued when its page left (the web view showed a new document) acts for nobody.
+TEST_F(EventPluginTest, ListenFromAPageThatHasLeftIsNotRecorded) {
+  const json args{{"event", "bridge://close-requested"}, {"target", {{"kind", "Any"}}}, {"handler", 5}};
+  const auto call_from = [&](std::uint64_t generation) {
+    std::optional<CommandAnswer> answer;
+    app::PluginInvocation invocation;
+    invocation.call.command = "listen";
+    invocation.call.body = args;
+    invocation.call.window_label = invocation.call.webview_label = "main";
+    invocation.call.page_generation = generation;
+    invocation.respond = [&](CommandAnswer given) { answer = std::move(given); };
+    plugin.handle(invocation);
+    return answer && std::holds_alternative<JsonAnswer>(*answer);
+  };
+  const auto old_page = bus->page_generation("main");
+  bus->forget_webview("main");  // the window commits a new document
+  EXPECT_FALSE(call_from(old_page));
+  EXPECT_FALSE(bus->page_listens("bridge://close-requested", EventTarget::window("main")));
+  EXPECT_TRUE(evaluated.empty());
+
+  EXPECT_TRUE(call_from(bus->page_generation("main")));
+  EXPECT_TRUE(bus->page_listens("bridge://close-requested", EventTarget::window("main")));
 }
 
 TEST_F(EventPluginTest, OtherCommandsAreNotItsOwn) {
