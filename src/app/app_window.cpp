@@ -137,7 +137,9 @@ void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeR
     return;
   }
   if (std::holds_alternative<bridge::ScreenedOut>(screening)) {
-    reply({.dropped = true});
+    platform::SchemeResponse dropped;
+    dropped.dropped = true;
+    reply(std::move(dropped));
     return;
   }
   // Parsing a page's body is the worker's job; the UI thread only passes it along.

@@ -123,10 +123,12 @@ bool loop_services_a_posted_task(AppDriver& app) {
 }
 
 // A foreign page, whose policy forces the message handler, floods the open command and then
-// navigates to an address that redirects to `target`, flooding on while the redirect and the next
-// page load. Every one of its calls is its own origin's, refused.
-void flood_while_redirecting(AppDriver& app, World& world, const std::string& redirect, const std::string& landing) {
-  ASSERT_TRUE(app.load(world.foreign.url("/flood")));
+// navigates to an address that redirects to local content or to the service, flooding on while
+// the redirect and whatever it leads to load (a redirect from the web to local content fails, and
+// the failure page shows). Every one of its calls is its own origin's, refused.
+void flood_while_redirecting(AppDriver& app, World& world, const std::string& redirect) {
+  const std::string flood = world.foreign.url("/flood");
+  ASSERT_TRUE(app.load(flood));
   const std::string started = app.js(R"(
     const internals = window.__BRIDGE_INTERNALS__;
     window.refused = 0;
@@ -138,8 +140,21 @@ void flood_while_redirecting(AppDriver& app, World& world, const std::string& re
     setTimeout(() => { location.href = )" + json(world.foreign.url(redirect)).dump() + R"(; }, 30);
     return 'flooding';)");
   ASSERT_EQ(started, "\"flooding\"");
-  ASSERT_TRUE(app.wait_loaded(landing, 30s));
-  app.spin(1500ms);  // lets every message still in flight arrive
+  ASSERT_EQ(app.wait_js("return location.href !== " + json(flood).dump() + " && document.readyState === 'complete';",
+                        "true", 30s),
+            "true");
+  app.spin(2500ms);  // lets every message still in flight arrive, and whatever came next settle
+}
+
+// A load of local content fails (a redirect from the web to it); the page shown for the failure
+// runs the window's scripts but is not local content.
+void failure_page_of_local_content(AppDriver& app, World& world) {
+  webkit_web_view_load_uri(app.web_view(), world.foreign.url("/to-local").c_str());
+  ASSERT_EQ(app.wait_js("return !!document.getElementById('retry') && !!window.__BRIDGE_INTERNALS__;", "true"), "true");
+  // Its document has no origin (about:blank), so the engine sends none the scheme could accept.
+  EXPECT_EQ(app.js("try { await window.__BRIDGE_INTERNALS__.invoke('plugin:shell|open', "
+                   "{path: 'https://example.org/offline'}); return 'dispatched'; } catch (reason) { return reason; }"),
+            "\"Origin header is not a valid URL\"");
 }
 
 // Local content holds a foreign iframe; the iframe has the key and calls the open command.
@@ -241,15 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
     Bridge, HostilePage,
     testing::Values(
         HostileCase{"FloodWhileRedirectingToLocalContent",
-                    [](AppDriver& app, World& world) {
-                      flood_while_redirecting(app, world, "/to-local", "bridge://localhost/landed.html");
-                    },
-                    0},
+                    [](AppDriver& app, World& world) { flood_while_redirecting(app, world, "/to-local"); }, 0},
         HostileCase{"FloodWhileRedirectingToTheService",
-                    [](AppDriver& app, World& world) {
-                      flood_while_redirecting(app, world, "/to-service", world.service.url("/landed"));
-                    },
-                    0},
+                    [](AppDriver& app, World& world) { flood_while_redirecting(app, world, "/to-service"); }, 0},
+        HostileCase{"FailurePageOfLocalContent", failure_page_of_local_content, 0},
         HostileCase{"ForeignIframeWithTheKeyOverTheScheme",
                     [](AppDriver& app, World& world) { foreign_iframe_with_the_key(app, world, "scheme"); }, 0},
         HostileCase{"ForeignIframeWithTheKeyOverTheMessageHandler",

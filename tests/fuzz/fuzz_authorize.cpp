@@ -78,10 +78,12 @@ std::string pick(FuzzedDataProvider& input, std::initializer_list<const char*> u
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  auto plugin = std::make_shared<RecordingPlugin>("");
-  Authorizer authorizer(
+  // Built once: the table never changes, and commands run inline so their effect is seen at once.
+  static const auto plugin = std::make_shared<RecordingPlugin>("");
+  static Authorizer authorizer(
       table(), kKey, [](std::function<void()> task) { task(); },
-      [&](std::string_view) -> std::shared_ptr<app::Plugin> { return plugin; });
+      [](std::string_view) -> std::shared_ptr<app::Plugin> { return plugin; });
+  plugin->handled = 0;
 
   const std::string command = pick(input,
                                    {"plugin:shell|open", "plugin:shell|execute", "plugin:event|listen",

@@ -41,7 +41,7 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer ra
 
 void load_frame_messenger(WebKitWebContext* context) {
   const std::string folder = executable_folder();
-  for (const std::string candidate : {folder + "/web-extensions", folder + "/../" MORVANE_WEB_EXTENSION_DIR}) {
+  for (const std::string& candidate : {folder + "/web-extensions", folder + "/../" MORVANE_WEB_EXTENSION_DIR}) {
     if (g_file_test((candidate + "/" + kExtensionFile).c_str(), G_FILE_TEST_IS_REGULAR)) {
       webkit_web_context_set_web_extensions_directory(context, candidate.c_str());
       return;

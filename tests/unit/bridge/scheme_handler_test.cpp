@@ -260,7 +260,9 @@ TEST(SchemeHandler, ScreensRequestsByMethodAndKeyBeforeTheBodyIsRead) {
                               ? "dropped"
                               : "answered " + std::to_string(std::get<SchemeResponse>(screening).status);
     EXPECT_EQ(outcome, c.outcome);
-    if (c.request.method == "POST") EXPECT_EQ(keys_seen.size(), 1u) << "the key is compared exactly once";
+    if (c.request.method == "POST") {
+      EXPECT_EQ(keys_seen.size(), 1u) << "the key is compared exactly once";
+    }
   }
 }
 

@@ -1,8 +1,8 @@
-// Loaded into every web content process. Gives each frame's window a frozen `ipc` object whose
+// Loaded into every web content process. Gives each document's window a frozen `ipc` object whose
 // postMessage hands the posted text to the app together with the address of the document that
-// posted it, as this process knows it: the frame the function was made for, read when the call
-// happens. A function that outlives its document (kept by another frame, or called while a newer
-// document is being set up) sends no address, and the app refuses its message.
+// posted it. The address is read from that very document, with the engine's own getter captured
+// before any page script ran: not from the frame, whose address moves to the next page as soon as
+// a navigation starts while the old document still runs.
 #include <webkit2/webkit-web-extension.h>
 
 #include <new>
@@ -10,29 +10,40 @@
 namespace {
 
 constexpr char kMessageName[] = "morvane-bridge-message";
-constexpr char kDocumentKey[] = "morvane-document";
 
-// What a page's postMessage is bound to: one frame and the document it had when the function was made.
+// Made in the page's world before its scripts run; page script cannot reach or change what it uses.
+constexpr char kDocumentAddressReader[] = R"(
+(() => {
+  const apply = Reflect.apply;
+  const address = Object.getOwnPropertyDescriptor(Document.prototype, "URL").get;
+  const thisDocument = document;
+  return () => apply(address, thisDocument, []);
+})())";
+
+// What one document's postMessage is bound to.
 struct Binding {
   GWeakRef page;
-  GWeakRef frame;
-  guint document = 0;
+  JSCValue* document_address = nullptr;  // a function returning the document's address
 };
 
 void free_binding(gpointer raw) {
   auto* binding = static_cast<Binding*>(raw);
   g_weak_ref_clear(&binding->page);
-  g_weak_ref_clear(&binding->frame);
+  if (binding->document_address) g_object_unref(binding->document_address);
   delete binding;
 }
 
-guint document_of(WebKitFrame* frame) { return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(frame), kDocumentKey)); }
-
 // The posting document's address, or an empty text when it cannot be told for certain.
-const char* posting_address(WebKitFrame* frame, guint document) {
-  if (!frame || document_of(frame) != document) return "";
-  const char* uri = webkit_frame_get_uri(frame);
-  return uri ? uri : "";
+gchar* posting_address(const Binding& binding) {
+  JSCValue* address = jsc_value_function_call(binding.document_address, G_TYPE_NONE);
+  JSCContext* context = jsc_value_get_context(binding.document_address);
+  gchar* text = nullptr;
+  if (jsc_context_get_exception(context))
+    jsc_context_clear_exception(context);
+  else if (address && jsc_value_is_string(address))
+    text = jsc_value_to_string(address);
+  if (address) g_object_unref(address);
+  return text ? text : g_strdup("");
 }
 
 void post_message(JSCValue* text, gpointer raw) {
@@ -40,32 +51,37 @@ void post_message(JSCValue* text, gpointer raw) {
   if (!jsc_value_is_string(text)) return;
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page));
   if (!page) return;
-  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
   // The exact UTF-8 bytes, NULs included: what the app checks is what it parses.
   GBytes* bytes = jsc_value_to_string_as_bytes(text);
   GVariant* body = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
   g_bytes_unref(bytes);
-  GVariant* parameters = g_variant_new("(@ays)", body, posting_address(frame, binding->document));
+  gchar* address = posting_address(*binding);
+  GVariant* parameters = g_variant_new("(@ays)", body, address);
+  g_free(address);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters), nullptr, nullptr,
                                        nullptr);
-  if (frame) g_object_unref(frame);
   g_object_unref(page);
 }
 
-// A new document's window: number the document and bind a fresh `ipc` to it before page script runs.
+// A new document's window: bind a fresh `ipc` to that document before page script runs.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  const guint document = document_of(frame) + 1;
-  g_object_set_data(G_OBJECT(frame), kDocumentKey, GUINT_TO_POINTER(document));
-
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCValue* reader = jsc_context_evaluate(context, kDocumentAddressReader, -1);
+  if (jsc_context_get_exception(context) || !jsc_value_is_function(reader)) {
+    // Without a way to tell this document's address, it gets no handler: nothing it posts could be judged.
+    jsc_context_clear_exception(context);
+    g_object_unref(reader);
+    g_object_unref(context);
+    return;
+  }
   auto* binding = new (std::nothrow) Binding;
   if (!binding) {
+    g_object_unref(reader);
     g_object_unref(context);
     return;
   }
   g_weak_ref_init(&binding->page, page);
-  g_weak_ref_init(&binding->frame, frame);
-  binding->document = document;
+  binding->document_address = reader;
   JSCValue* post = jsc_value_new_function(context, "postMessage", G_CALLBACK(post_message), binding, free_binding,
                                           G_TYPE_NONE, 1, JSC_TYPE_VALUE);
   JSCValue* ipc = jsc_value_new_object(context, nullptr, nullptr);
