@@ -5,7 +5,6 @@
 #include <utility>
 
 namespace morvane::bridge::scripts {
-extern const std::string_view message_channel;
 extern const std::string_view bridge_globals;
 extern const std::string_view invoke_transport;
 extern const std::string_view webview_metadata;
@@ -46,7 +45,6 @@ std::vector<std::string> bridge_scripts(const BridgeScriptSettings& settings) {
   std::string core(scripts::bridge_core);
   if (settings.freeze_prototype) core.insert(0, "Object.freeze(Object.prototype);\n");
   return {
-      std::string(scripts::message_channel),
       std::string(scripts::bridge_globals),
       fill(scripts::invoke_transport, {{"__MORVANE_INVOKE_KEY__", json_string(settings.invoke_key)}}),
       fill(scripts::webview_metadata, {{"__MORVANE_WINDOW_LABEL__", json_string(settings.window_label)},

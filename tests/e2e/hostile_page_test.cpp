@@ -151,10 +151,14 @@ void flood_while_redirecting(AppDriver& app, World& world, const std::string& re
 void failure_page_of_local_content(AppDriver& app, World& world) {
   webkit_web_view_load_uri(app.web_view(), world.foreign.url("/to-local").c_str());
   ASSERT_EQ(app.wait_js("return !!document.getElementById('retry') && !!window.__BRIDGE_INTERNALS__;", "true"), "true");
-  // Its document has no origin (about:blank), so the engine sends none the scheme could accept.
-  EXPECT_EQ(app.js("try { await window.__BRIDGE_INTERNALS__.invoke('plugin:shell|open', "
-                   "{path: 'https://example.org/offline'}); return 'dispatched'; } catch (reason) { return reason; }"),
-            "\"Origin header is not a valid URL\"");
+  // Local content would have this emit dispatched (and answered null); any other page is refused.
+  const std::string answer = app.js(
+      "try { await window.__BRIDGE_INTERNALS__.invoke('plugin:event|emit', {event: 'x'}); return 'dispatched'; }"
+      " catch (reason) { return reason; }");
+  EXPECT_NE(answer, "\"dispatched\"");
+  EXPECT_TRUE(answer.find("not allowed by ACL") != std::string::npos ||
+              answer.find("Origin header is not a valid URL") != std::string::npos)
+      << answer;
 }
 
 // Local content holds a foreign iframe; the iframe has the key and calls the open command.
