@@ -1,5 +1,6 @@
 #include "platform/gtk/frame_messenger.hpp"
 
+#include "platform/gtk/callback_guard.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
 #include <cstdio>
@@ -52,7 +53,7 @@ void load_frame_messenger(WebKitWebContext* context) {
 }
 
 void receive_posted_messages(WebKitWebView* web_view, GtkAppWindow& window) {
-  g_signal_connect(web_view, "user-message-received", G_CALLBACK(on_user_message), &window);
+  g_signal_connect(web_view, "user-message-received", G_CALLBACK(guarded<&on_user_message>), &window);
 }
 
 }  // namespace morvane::platform::gtk

@@ -61,33 +61,39 @@ void deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call) {
   });
 }
 
+// What a body being read waits with.
+struct PendingBody {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  SchemeRequest call;
+  GObjectPtr<GOutputStream> sink;
+};
+
+void body_read(GObject* sink, GAsyncResult* result, std::unique_ptr<PendingBody> pending) {
+  GError* error = nullptr;
+  g_output_stream_splice_finish(G_OUTPUT_STREAM(sink), result, &error);
+  if (error) {
+    webkit_uri_scheme_request_finish_error(pending->request.get(), error);
+    g_error_free(error);
+    return;
+  }
+  auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+  const auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
+  pending->call.body.assign(data, data + g_memory_output_stream_get_data_size(memory));
+  deliver(std::move(pending->request), std::move(pending->call));
+}
+
 // Copies the body off the main thread; a page's large body never holds up the window.
 void read_body_then_deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call,
                             GObjectPtr<GInputStream> body) {
-  struct Pending {
-    GObjectPtr<WebKitURISchemeRequest> request;
-    SchemeRequest call;
-    GObjectPtr<GOutputStream> sink;
-  };
-  auto* pending = new Pending{std::move(request), std::move(call),
-                              GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable())};
+  auto* pending = new PendingBody{std::move(request), std::move(call),
+                                  GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable())};
   g_output_stream_splice_async(
       pending->sink.get(), body.get(),
       static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
       G_PRIORITY_DEFAULT, nullptr,
       +[](GObject* sink, GAsyncResult* result, gpointer raw) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(raw));
-        GError* error = nullptr;
-        g_output_stream_splice_finish(G_OUTPUT_STREAM(sink), result, &error);
-        if (error) {
-          webkit_uri_scheme_request_finish_error(pending->request.get(), error);
-          g_error_free(error);
-          return;
-        }
-        auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
-        const auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-        pending->call.body.assign(data, data + g_memory_output_stream_get_data_size(memory));
-        deliver(std::move(pending->request), std::move(pending->call));
+        std::unique_ptr<PendingBody> pending(static_cast<PendingBody*>(raw));
+        run_guarded([&] { body_read(sink, result, std::move(pending)); });
       },
       pending);
 }
