@@ -26,8 +26,6 @@ addEventListener('keydown', (event) => {
 });
 </script>)";
 
-std::string page_area(AppDriver& app) { return app.js("return [innerWidth, innerHeight];"); }
-
 GtkWidget* menu_item(AppDriver& app, const std::string& label) {
   GtkWidget* found = nullptr;
   std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {

@@ -70,7 +70,7 @@ entry_class=$(sed -n 's/^StartupWMClass=//p' "$root/share/applications/$app_id.d
   fail "window WM_CLASS $wm_class, desktop entry StartupWMClass \"$entry_class\""
 
 if [ -n "$port" ]; then
-  expected='rejected: "Command plugin:app|version not allowed by ACL"'
+  expected='rejected: "Command plugin:app|version not allowed by ACL"; message handler: function'
   for _ in $(seq 300); do
     [ -s "$stage/report" ] && break
     kill -0 "$app" 2>/dev/null || { cat "$stage/app.log" >&2; fail "the installed app exited"; }

@@ -24,6 +24,8 @@ addEventListener('load', async () => {
   } catch (error) {
     outcome = 'rejected: ' + JSON.stringify(error);
   }
+  // The message handler exists only when the app found its web process extension.
+  outcome += '; message handler: ' + typeof window.ipc?.postMessage;
   await fetch('/report', {method: 'POST', body: outcome});
 });
 </script>

@@ -15,6 +15,7 @@ struct AddressCase {
   std::string address;
   bool passes;
 };
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.name; }
 
 class DefaultPattern : public testing::TestWithParam<AddressCase> {};
 
