@@ -88,12 +88,12 @@ int Application::run(platform::Platform& platform, AppOptions options) {
       .display_lost =
           [&app](std::string message) {
             report_fatal(message);
-            app.deliver(AppEvent::Exit);  // the shell plug-in still ends the programs it started
+            app.deliver(bridge::AppEvent::Exit);  // the shell plug-in still ends the programs it started
             return kFatalExitStatus;
           },
   });
 
-  app.deliver(AppEvent::Exit);
+  app.deliver(bridge::AppEvent::Exit);
   app.windows_.clear();  // releases every window, web view and what they hold for pages
   app.workers_.reset();  // lets running commands finish
   return app.exit_status_;
@@ -124,7 +124,7 @@ std::expected<void, std::string> Application::build(AppContext context) {
   return {};
 }
 
-std::expected<void, std::string> Application::register_plugin(std::shared_ptr<Plugin> plugin) {
+std::expected<void, std::string> Application::register_plugin(std::shared_ptr<bridge::Plugin> plugin) {
   if (auto done = plugin->setup(context_->config.plugin_settings(plugin->name())); !done)
     return std::unexpected("failed to initialize plugin `" + std::string(plugin->name()) + "`: " + done.error());
   plugins_.add(std::move(plugin));
@@ -140,7 +140,7 @@ void Application::on_launched() {
       return;
     }
   }
-  deliver(AppEvent::Ready);
+  deliver(bridge::AppEvent::Ready);
   if (options_.on_ready) options_.on_ready(*this);
 }
 
@@ -232,7 +232,7 @@ WorkerPool& Application::workers() {
   return *workers_;
 }
 
-void Application::deliver(AppEvent event) {
+void Application::deliver(bridge::AppEvent event) {
   for (const auto& plugin : plugins_.all()) plugin->on_event(event);
 }
 

@@ -34,7 +34,7 @@ struct AppOptions {
   // How addresses are handed to the desktop (tests use a stub opener).
   shell::PlatformOpener opener = shell::system_opener();
   // Registered after the app's own plug-ins (tests observe the app through them).
-  std::vector<std::shared_ptr<Plugin>> extra_plugins;
+  std::vector<std::shared_ptr<bridge::Plugin>> extra_plugins;
   // Runs on the main thread once the configured windows exist (tests drive the app from here).
   std::function<void(class Application&)> on_ready;
 };
@@ -75,12 +75,12 @@ class Application {
   Application(platform::Platform& platform, AppOptions options, std::string invoke_key);
 
   std::expected<void, std::string> build(AppContext context);
-  std::expected<void, std::string> register_plugin(std::shared_ptr<Plugin> plugin);
+  std::expected<void, std::string> register_plugin(std::shared_ptr<bridge::Plugin> plugin);
   void on_launched();
   std::expected<void, std::string> create_window(const config::WindowConfig& record);
   std::vector<std::string> page_scripts(const std::string& label) const;
   void window_destroyed(const std::string& label);
-  void deliver(AppEvent event);
+  void deliver(bridge::AppEvent event);
   void end_after_failure();  // the failure is already reported
 
   platform::Platform& platform_;

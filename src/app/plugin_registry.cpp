@@ -4,7 +4,7 @@
 
 namespace morvane::app {
 
-void PluginRegistry::add(std::shared_ptr<Plugin> plugin) {
+void PluginRegistry::add(std::shared_ptr<bridge::Plugin> plugin) {
   std::lock_guard lock(mutex_);
   const auto same = std::ranges::find_if(plugins_, [&](const auto& p) { return p->name() == plugin->name(); });
   if (same != plugins_.end())
@@ -13,13 +13,13 @@ void PluginRegistry::add(std::shared_ptr<Plugin> plugin) {
     plugins_.push_back(std::move(plugin));
 }
 
-std::shared_ptr<Plugin> PluginRegistry::find(std::string_view name) const {
+std::shared_ptr<bridge::Plugin> PluginRegistry::find(std::string_view name) const {
   std::lock_guard lock(mutex_);
   const auto found = std::ranges::find_if(plugins_, [&](const auto& p) { return p->name() == name; });
   return found == plugins_.end() ? nullptr : *found;
 }
 
-std::vector<std::shared_ptr<Plugin>> PluginRegistry::all() const {
+std::vector<std::shared_ptr<bridge::Plugin>> PluginRegistry::all() const {
   std::lock_guard lock(mutex_);
   return plugins_;
 }

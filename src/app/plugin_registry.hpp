@@ -1,7 +1,7 @@
 #pragma once
 // Plug-ins in registration order; registering a name again replaces the earlier plug-in in place.
 
-#include "app/plugin.hpp"
+#include "bridge/plugin.hpp"
 
 #include <memory>
 #include <mutex>
@@ -12,13 +12,13 @@ namespace morvane::app {
 
 class PluginRegistry {
  public:
-  void add(std::shared_ptr<Plugin> plugin);
-  std::shared_ptr<Plugin> find(std::string_view name) const;
-  std::vector<std::shared_ptr<Plugin>> all() const;  // a snapshot, in registration order
+  void add(std::shared_ptr<bridge::Plugin> plugin);
+  std::shared_ptr<bridge::Plugin> find(std::string_view name) const;
+  std::vector<std::shared_ptr<bridge::Plugin>> all() const;  // a snapshot, in registration order
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Plugin>> plugins_;
+  std::vector<std::shared_ptr<bridge::Plugin>> plugins_;
 };
 
 }  // namespace morvane::app

@@ -110,7 +110,7 @@ void Authorizer::handle_call(CommandCall call, Responder respond) {
     return;
   }
   call.command = plugin_command->command;
-  app::PluginInvocation invocation{std::move(call), grants.value_or(std::vector<CommandGrant>{}), respond};
+  PluginInvocation invocation{std::move(call), grants.value_or(std::vector<CommandGrant>{}), respond};
   run_task_([plugin = std::move(plugin), invocation = std::move(invocation), respond = std::move(respond)]() mutable {
     std::string command = invocation.call.command;
     if (!plugin->handle(invocation)) respond(error_text("Command " + command + " not found"));

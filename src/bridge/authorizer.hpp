@@ -2,11 +2,11 @@
 // The gate between pages and native commands: checks the invoke key, classifies the calling page,
 // looks the command up in the permission table, then refuses the call or hands it to its plug-in.
 
-#include "app/plugin.hpp"
 #include "bridge/access_table.hpp"
 #include "bridge/call_origin.hpp"
 #include "bridge/command_call.hpp"
 #include "bridge/command_grant.hpp"
+#include "bridge/plugin.hpp"
 
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ namespace morvane::bridge {
 class Authorizer {
  public:
   using TaskRunner = std::function<void(std::function<void()>)>;
-  using PluginLookup = std::function<std::shared_ptr<app::Plugin>(std::string_view name)>;
+  using PluginLookup = std::function<std::shared_ptr<Plugin>(std::string_view name)>;
 
   Authorizer(AccessTable table, std::string invoke_key, TaskRunner run_task, PluginLookup find_plugin);
 

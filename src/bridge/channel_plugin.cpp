@@ -4,7 +4,7 @@
 
 namespace morvane::bridge {
 
-bool ChannelPlugin::handle(app::PluginInvocation& invocation) {
+bool ChannelPlugin::handle(PluginInvocation& invocation) {
   if (invocation.call.command != "fetch") return false;
   auto header = invocation.call.headers.find("Bridge-Channel-Id");
   auto id = header ? parse_decimal_u32(*header) : std::nullopt;

@@ -2,8 +2,8 @@
 // The reserved plug-in that hands out stored channel messages: "plugin:__BRIDGE_CHANNEL__|fetch",
 // with the data id in the "Bridge-Channel-Id" header. It is never authorized.
 
-#include "app/plugin.hpp"
 #include "bridge/channel_data_store.hpp"
+#include "bridge/plugin.hpp"
 
 #include <memory>
 #include <string_view>
@@ -13,12 +13,12 @@ namespace morvane::bridge {
 inline constexpr std::string_view kChannelPluginName = "__BRIDGE_CHANNEL__";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__BRIDGE_CHANNEL__|fetch";
 
-class ChannelPlugin final : public app::Plugin {
+class ChannelPlugin final : public Plugin {
  public:
   explicit ChannelPlugin(std::shared_ptr<ChannelDataStore> store) : store_(std::move(store)) {}
 
   std::string_view name() const override { return kChannelPluginName; }
-  bool handle(app::PluginInvocation& invocation) override;
+  bool handle(PluginInvocation& invocation) override;
 
  private:
   std::shared_ptr<ChannelDataStore> store_;

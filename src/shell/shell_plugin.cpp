@@ -1,7 +1,7 @@
 #include "shell/shell_plugin.hpp"
 
-#include "shell/open_arguments.hpp"
 #include "shell/launcher_text.hpp"
+#include "shell/open_arguments.hpp"
 #include "shell/program_launch.hpp"
 
 #include <cerrno>
@@ -34,7 +34,7 @@ std::expected<void, std::string> ShellPlugin::setup(const nlohmann::json& settin
   return {};
 }
 
-bool ShellPlugin::handle(app::PluginInvocation& invocation) {
+bool ShellPlugin::handle(bridge::PluginInvocation& invocation) {
   const std::string& command = invocation.call.command;
   if (command == "open") {
     open(invocation);
@@ -47,7 +47,7 @@ bool ShellPlugin::handle(app::PluginInvocation& invocation) {
   return false;
 }
 
-void ShellPlugin::open(app::PluginInvocation& invocation) {
+void ShellPlugin::open(bridge::PluginInvocation& invocation) {
   const bool remote_caller = std::ranges::any_of(invocation.grants, [](const auto& grant) { return grant.remote_url.has_value(); });
   const auto arguments = decode_open_arguments(invocation.call, pattern_, remote_caller);
   if (!arguments) return invocation.respond(bridge::error_text(arguments.error()));
@@ -75,8 +75,8 @@ void ShellPlugin::open(app::PluginInvocation& invocation) {
   });
 }
 
-void ShellPlugin::on_event(app::AppEvent event) {
-  if (event == app::AppEvent::Exit) started_.end_all();
+void ShellPlugin::on_event(bridge::AppEvent event) {
+  if (event == bridge::AppEvent::Exit) started_.end_all();
 }
 
 }  // namespace morvane::shell

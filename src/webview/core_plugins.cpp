@@ -11,7 +11,7 @@ extern const std::string_view print;
 
 namespace morvane::webview {
 
-std::vector<std::shared_ptr<app::Plugin>> core_plugins(
+std::vector<std::shared_ptr<bridge::Plugin>> core_plugins(
     std::shared_ptr<EventBus> bus, std::shared_ptr<WindowControl> window_control) {
   return {
       std::make_shared<PlainPlugin>("path", scripts::path),

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/plugin.hpp"
+#include "bridge/plugin.hpp"
 #include "webview/event_bus.hpp"
 #include "webview/window_control.hpp"
 
 namespace morvane::webview {
 
-std::vector<std::shared_ptr<app::Plugin>> core_plugins(
+std::vector<std::shared_ptr<bridge::Plugin>> core_plugins(
     std::shared_ptr<EventBus> bus, std::shared_ptr<WindowControl> window_control);
 
 }  // namespace morvane::webview

@@ -26,7 +26,7 @@ std::expected<EventTarget, std::string> target_argument(const CommandCall& call)
 
 EventPlugin::EventPlugin(std::shared_ptr<EventBus> bus) : bus_(std::move(bus)) {}
 
-bool EventPlugin::handle(app::PluginInvocation& invocation) {
+bool EventPlugin::handle(bridge::PluginInvocation& invocation) {
   const CommandCall& call = invocation.call;
   if (call.command == "listen")
     invocation.respond(listen(call));

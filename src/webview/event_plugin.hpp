@@ -3,17 +3,17 @@
 
 #include <memory>
 
-#include "app/plugin.hpp"
+#include "bridge/plugin.hpp"
 #include "webview/event_bus.hpp"
 
 namespace morvane::webview {
 
-class EventPlugin final : public app::Plugin {
+class EventPlugin final : public bridge::Plugin {
  public:
   explicit EventPlugin(std::shared_ptr<EventBus> bus);
 
   std::string_view name() const override { return "event"; }
-  bool handle(app::PluginInvocation& invocation) override;
+  bool handle(bridge::PluginInvocation& invocation) override;
 
  private:
   bridge::CommandAnswer listen(const bridge::CommandCall& call);

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "app/plugin.hpp"
+#include "bridge/plugin.hpp"
 
 namespace morvane::webview {
 
-class PlainPlugin final : public app::Plugin {
+class PlainPlugin final : public bridge::Plugin {
  public:
   PlainPlugin(std::string_view name, std::string_view page_script = {})
       : name_(name), page_script_(page_script) {}

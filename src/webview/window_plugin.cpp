@@ -10,7 +10,7 @@ WindowPlugin::WindowPlugin(std::shared_ptr<WindowControl> control) : control_(st
 
 std::string_view WindowPlugin::page_script() const { return scripts::drag_region; }
 
-bool WindowPlugin::handle(app::PluginInvocation& invocation) {
+bool WindowPlugin::handle(bridge::PluginInvocation& invocation) {
   if (invocation.call.command != "internal_toggle_maximize") return false;
   control_->toggle_maximize(invocation.call.window_label);
   invocation.respond(bridge::JsonAnswer{"null"});

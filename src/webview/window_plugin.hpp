@@ -3,18 +3,18 @@
 
 #include <memory>
 
-#include "app/plugin.hpp"
+#include "bridge/plugin.hpp"
 #include "webview/window_control.hpp"
 
 namespace morvane::webview {
 
-class WindowPlugin final : public app::Plugin {
+class WindowPlugin final : public bridge::Plugin {
  public:
   explicit WindowPlugin(std::shared_ptr<WindowControl> control);
 
   std::string_view name() const override { return "window"; }
   std::string_view page_script() const override;
-  bool handle(app::PluginInvocation& invocation) override;
+  bool handle(bridge::PluginInvocation& invocation) override;
 
  private:
   std::shared_ptr<WindowControl> control_;

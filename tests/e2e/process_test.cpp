@@ -17,12 +17,12 @@ namespace morvane::e2e {
 namespace {
 
 // Records the application events it receives; can be armed to throw from a hook.
-struct Recorder : app::Plugin {
-  std::vector<app::AppEvent> events;
+struct Recorder : bridge::Plugin {
+  std::vector<bridge::AppEvent> events;
   bool throw_on_navigation = false;
   std::function<void()> on_setup;
   std::string_view name() const override { return "test-recorder"; }
-  void on_event(app::AppEvent event) override { events.push_back(event); }
+  void on_event(bridge::AppEvent event) override { events.push_back(event); }
   std::expected<void, std::string> setup(const nlohmann::json&) override {
     if (on_setup) on_setup();
     return {};
@@ -58,7 +58,7 @@ TEST_P(Failure, IsReportedThenExitIsDeliveredAndTheStatusIs101) {
   });
   errors.restore();
   EXPECT_EQ(status, 101);
-  EXPECT_EQ(recorder->events, (std::vector{app::AppEvent::Ready, app::AppEvent::Exit}));
+  EXPECT_EQ(recorder->events, (std::vector{bridge::AppEvent::Ready, bridge::AppEvent::Exit}));
   EXPECT_NE(errors.text().find(GetParam().reported), std::string::npos) << errors.text();
 }
 
@@ -112,7 +112,7 @@ TEST_P(EarlySignal, BeforeTheWindowExistsEndsInOrder) {
                              [&](AppDriver&) { scenario_ran = true; });
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(scenario_ran);  // no window was made
-  EXPECT_EQ(recorder->events, std::vector{app::AppEvent::Exit});
+  EXPECT_EQ(recorder->events, std::vector{bridge::AppEvent::Exit});
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, EarlySignal,

@@ -13,10 +13,10 @@ namespace morvane::e2e {
 namespace {
 
 // Records the application events a plug-in receives.
-struct EventRecorder : app::Plugin {
-  std::vector<app::AppEvent> events;
+struct EventRecorder : bridge::Plugin {
+  std::vector<bridge::AppEvent> events;
   std::string_view name() const override { return "test-recorder"; }
-  void on_event(app::AppEvent event) override { events.push_back(event); }
+  void on_event(bridge::AppEvent event) override { events.push_back(event); }
 };
 
 // The page's area, minimum and centring: window_keyboard_test.cpp.
@@ -113,7 +113,7 @@ TEST_P(Ending, EndsWithStatusZeroAndDeliversExitToPlugins) {
   });
   EXPECT_TRUE(ended_by_itself);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(recorder->events, (std::vector{app::AppEvent::Ready, app::AppEvent::Exit}));
+  EXPECT_EQ(recorder->events, (std::vector{bridge::AppEvent::Ready, bridge::AppEvent::Exit}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,11 +30,11 @@ void check(bool condition) {
 }
 
 // Records what reaches it, and answers so every call ends.
-class RecordingPlugin : public app::Plugin {
+class RecordingPlugin : public bridge::Plugin {
  public:
   explicit RecordingPlugin(std::string name) : name_(std::move(name)) {}
   std::string_view name() const override { return name_; }
-  bool handle(app::PluginInvocation& invocation) override {
+  bool handle(bridge::PluginInvocation& invocation) override {
     ++handled;
     invocation.respond(JsonAnswer{"null"});
     return true;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto plugin = std::make_shared<RecordingPlugin>("");
   static Authorizer authorizer(
       table(), kKey, [](std::function<void()> task) { task(); },
-      [](std::string_view) -> std::shared_ptr<app::Plugin> { return plugin; });
+      [](std::string_view) -> std::shared_ptr<bridge::Plugin> { return plugin; });
   plugin->handled = 0;
 
   const std::string command = pick(input,

@@ -17,21 +17,21 @@ constexpr std::string_view kServicePage = "http://127.0.0.1:8123";
 constexpr std::string_view kLocalPage = "bridge://localhost";
 
 // Records what reaches it and answers the commands it knows.
-class FakePlugin : public app::Plugin {
+class FakePlugin : public bridge::Plugin {
  public:
   FakePlugin(std::string name, std::vector<std::string> commands)
       : name_(std::move(name)), commands_(std::move(commands)) {}
 
   std::string_view name() const override { return name_; }
 
-  bool handle(app::PluginInvocation& invocation) override {
+  bool handle(bridge::PluginInvocation& invocation) override {
     if (std::ranges::find(commands_, invocation.call.command) == commands_.end()) return false;
     received.push_back(invocation);
     invocation.respond(JsonAnswer{"\"" + name_ + " ran " + invocation.call.command + "\""});
     return true;
   }
 
-  std::vector<app::PluginInvocation> received;
+  std::vector<bridge::PluginInvocation> received;
 
  private:
   std::string name_;
@@ -50,7 +50,7 @@ class AuthorizerTest : public ::testing::Test {
     auto table = build_access_table("http://127.0.0.1:8123/");
     EXPECT_TRUE(table);
     return Authorizer(std::move(*table), std::string(kKey), std::move(runner),
-                      [this](std::string_view name) -> std::shared_ptr<app::Plugin> {
+                      [this](std::string_view name) -> std::shared_ptr<bridge::Plugin> {
                         auto found = plugins_.find(std::string(name));
                         return found == plugins_.end() ? nullptr : found->second;
                       });
@@ -84,7 +84,7 @@ class AuthorizerTest : public ::testing::Test {
 
   FakePlugin& plugin(const std::string& name) { return static_cast<FakePlugin&>(*plugins_.at(name)); }
 
-  std::map<std::string, std::shared_ptr<app::Plugin>> plugins_;
+  std::map<std::string, std::shared_ptr<bridge::Plugin>> plugins_;
 };
 
 // Answers as comparable text: "ok <json>" or "error <json>".

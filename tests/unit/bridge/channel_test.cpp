@@ -19,7 +19,7 @@ struct ChannelFixture : ::testing::Test {
   // Runs the fetch command as the page would, returning the answer.
   std::optional<CommandAnswer> fetch(std::optional<std::string> data_id) {
     std::optional<CommandAnswer> answer;
-    app::PluginInvocation invocation;
+    bridge::PluginInvocation invocation;
     invocation.call.command = "fetch";
     if (data_id) invocation.call.headers.add("Bridge-Channel-Id", *data_id);
     invocation.respond = [&](CommandAnswer given) { answer = std::move(given); };
@@ -107,7 +107,7 @@ TEST_F(ChannelFixture, FetchServesEachEntryOnce) {
 
 TEST_F(ChannelFixture, PluginServesOnlyFetch) {
   EXPECT_EQ(plugin.name(), "__BRIDGE_CHANNEL__");
-  app::PluginInvocation other;
+  bridge::PluginInvocation other;
   other.call.command = "other";
   other.respond = [](CommandAnswer) { ADD_FAILURE() << "answered a command it does not have"; };
   EXPECT_FALSE(plugin.handle(other));

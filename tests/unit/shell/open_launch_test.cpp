@@ -172,7 +172,7 @@ class Bridge {
   Bridge(PlatformOpener opener, bridge::Authorizer::TaskRunner run_task = [](std::function<void()> task) { task(); })
       : plugin_(std::make_shared<ShellPlugin>(std::move(opener))),
         authorizer_(*bridge::build_access_table(kServiceAddress), std::string(kKey), std::move(run_task),
-                    [this](std::string_view name) -> std::shared_ptr<app::Plugin> {
+                    [this](std::string_view name) -> std::shared_ptr<bridge::Plugin> {
                       return name == "shell" ? plugin_ : nullptr;
                     }) {}
 

@@ -67,7 +67,7 @@ Answered call(ShellPlugin& plugin, const std::string& command, bridge::CommandBo
     std::optional<bridge::CommandAnswer> answer;
   };
   const auto slot = std::make_shared<Slot>();
-  app::PluginInvocation invocation;
+  bridge::PluginInvocation invocation;
   invocation.call.command = command;
   invocation.call.body = std::move(body);
   invocation.respond = [slot](bridge::CommandAnswer answer) {

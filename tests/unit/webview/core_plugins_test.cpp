@@ -20,10 +20,10 @@ class RecordingWindowControl : public WindowControl {
 struct CorePluginsTest : ::testing::Test {
   std::shared_ptr<RecordingWindowControl> window_control =
       std::make_shared<RecordingWindowControl>();
-  std::vector<std::shared_ptr<app::Plugin>> plugins =
+  std::vector<std::shared_ptr<bridge::Plugin>> plugins =
       core_plugins(std::make_shared<EventBus>([](std::string, std::string) {}), window_control);
 
-  app::Plugin& plugin(std::string_view name) {
+  bridge::Plugin& plugin(std::string_view name) {
     for (auto& each : plugins)
       if (each->name() == name) return *each;
     throw std::logic_error("no plug-in " + std::string(name));
@@ -32,7 +32,7 @@ struct CorePluginsTest : ::testing::Test {
   // Whether the plug-in took the command; `answered` tells whether it answered.
   bool handled(std::string_view name, std::string command, bool* answered = nullptr) {
     bool responded = false;
-    app::PluginInvocation invocation;
+    bridge::PluginInvocation invocation;
     invocation.call.command = std::move(command);
     invocation.call.window_label = invocation.call.webview_label = "main";
     invocation.respond = [&](bridge::CommandAnswer) { responded = true; };

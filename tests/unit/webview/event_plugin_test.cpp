@@ -30,7 +30,7 @@ class EventPluginTest : public ::testing::Test {
   // "error <json>", or "not handled".
   std::string call(std::string command, bridge::CommandBody body) {
     std::optional<CommandAnswer> answer;
-    app::PluginInvocation invocation;
+    bridge::PluginInvocation invocation;
     invocation.call.command = std::move(command);
     invocation.call.body = std::move(body);
     invocation.call.window_label = invocation.call.webview_label = "main";
@@ -174,7 +174,7 @@ TEST_F(EventPluginTest, ListenFromAPageThatHasLeftIsNotRecorded) {
   const json args{{"event", "bridge://close-requested"}, {"target", {{"kind", "Any"}}}, {"handler", 5}};
   const auto call_from = [&](std::uint64_t generation) {
     std::optional<CommandAnswer> answer;
-    app::PluginInvocation invocation;
+    bridge::PluginInvocation invocation;
     invocation.call.command = "listen";
     invocation.call.body = args;
     invocation.call.window_label = invocation.call.webview_label = "main";

@@ -12,16 +12,16 @@
 #include <string_view>
 #include <vector>
 
-namespace morvane::app {
+namespace morvane::bridge {
 
 // Application events that reach plug-ins, in registration order.
 enum class AppEvent { Ready, Exit };
 
 // A call the authorizer let through, addressed by its bare command name.
 struct PluginInvocation {
-  bridge::CommandCall call;  // call.command is the bare name ("open")
-  std::vector<bridge::CommandGrant> grants;
-  bridge::Responder respond;
+  CommandCall call;  // call.command is the bare name ("open")
+  std::vector<CommandGrant> grants;
+  Responder respond;
 };
 
 class Plugin {
@@ -47,4 +47,4 @@ class Plugin {
   virtual bool allow_navigation(std::string_view /*url*/) { return true; }
 };
 
-}  // namespace morvane::app
+}  // namespace morvane::bridge
