@@ -5,126 +5,13 @@
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "webview/load_deadline.hpp"
-
+#include "webview/load_failure.hpp"
 #include "webview/media_question.hpp"
 
-#include <libsoup/soup.h>
-
 #include <cstdio>
-#include <memory>
 
 namespace morvane::platform::gtk {
 namespace {
-
-void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
-  if (response.dropped) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "dropped");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  // The engine reads the body from bytes that keep the answer's own buffer: no copy of a large answer.
-  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
-  const auto size = static_cast<gint64>(body->size());
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             +[](gpointer body) { delete static_cast<std::vector<std::uint8_t>*>(body); },
-                                             body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> reply(
-      webkit_uri_scheme_response_new(stream.get(), size));
-  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
-      webkit_uri_scheme_response_set_content_type(reply.get(), value.c_str());
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, reply.get());
-}
-
-// Hands a request, its body read, to its window's client. The reply may come later (a command
-// answering from a worker); the request is always finished once.
-void deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call) {
-  GtkAppWindow* window = GtkAppWindow::from_web_view(webkit_uri_scheme_request_get_web_view(request.get()));
-  if (!window) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
-    webkit_uri_scheme_request_finish_error(request.get(), error);
-    g_error_free(error);
-    return;
-  }
-  auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request));
-  window->client().scheme_request(std::move(call), [shared](SchemeResponse response) {
-    if (*shared) finish(shared->get(), std::move(response));
-    shared->reset();
-  });
-}
-
-// What a body being read waits with.
-struct PendingBody {
-  GObjectPtr<WebKitURISchemeRequest> request;
-  SchemeRequest call;
-  GObjectPtr<GOutputStream> sink;
-};
-
-void body_read(GObject* sink, GAsyncResult* result, std::unique_ptr<PendingBody> pending) {
-  GError* error = nullptr;
-  g_output_stream_splice_finish(G_OUTPUT_STREAM(sink), result, &error);
-  if (error) {
-    webkit_uri_scheme_request_finish_error(pending->request.get(), error);
-    g_error_free(error);
-    return;
-  }
-  auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
-  const auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-  pending->call.body.assign(data, data + g_memory_output_stream_get_data_size(memory));
-  deliver(std::move(pending->request), std::move(pending->call));
-}
-
-// Copies the body off the main thread; a page's large body never holds up the window.
-void read_body_then_deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call,
-                            GObjectPtr<GInputStream> body) {
-  auto* pending = new PendingBody{std::move(request), std::move(call),
-                                  GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable())};
-  g_output_stream_splice_async(
-      pending->sink.get(), body.get(),
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr,
-      +[](GObject* sink, GAsyncResult* result, gpointer raw) {
-        std::unique_ptr<PendingBody> pending(static_cast<PendingBody*>(raw));
-        run_guarded([&] { body_read(sink, result, std::move(pending)); });
-      },
-      pending);
-}
-
-void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
-  GObjectPtr<WebKitURISchemeRequest> request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(raw)));
-  GtkAppWindow* window = GtkAppWindow::from_web_view(webkit_uri_scheme_request_get_web_view(raw));
-  if (!window) {
-    deliver(std::move(request), {});
-    return;
-  }
-  SchemeRequest call;
-  call.scheme = webkit_uri_scheme_request_get_scheme(raw);
-  call.url = webkit_uri_scheme_request_get_uri(raw);
-  const char* method = webkit_uri_scheme_request_get_http_method(raw);
-  call.method = method ? method : "GET";
-  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw)) {
-    SoupMessageHeadersIter iter;
-    soup_message_headers_iter_init(&iter, headers);
-    const char *name = nullptr, *value = nullptr;
-    while (soup_message_headers_iter_next(&iter, &name, &value)) call.headers.emplace_back(name, value);
-  }
-  // The client looks at the head first: a body is read only for a request that may run.
-  if (window->client().wants_scheme_body(call)) {
-    if (GObjectPtr<GInputStream> body{webkit_uri_scheme_request_get_http_body(raw)}) {
-      read_body_then_deliver(std::move(request), std::move(call), std::move(body));
-      return;
-    }
-  }
-  deliver(std::move(request), std::move(call));
-}
 
 webview::NavigationAsk ask_for(const GtkAppWindow& window, WebKitNavigationAction* action, bool new_window) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -237,6 +124,16 @@ void arm_load_deadline(WebKitWebView* web_view) {
                          +[](gpointer source) { g_source_remove(GPOINTER_TO_UINT(source)); });
 }
 
+webview::LoadFailure failure_kind(const GError* error, bool timed_out) {
+  if (timed_out) return webview::LoadFailure::TimedOut;
+  if (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return webview::LoadFailure::Stopped;
+  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR)
+    return webview::LoadFailure::Refused;
+  return webview::LoadFailure::Network;
+}
+
 gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GError* error, gpointer raw) {
   auto* window = static_cast<GtkAppWindow*>(raw);
   disarm_load_deadline(web_view);
@@ -246,14 +143,8 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GE
     std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
                  error ? error->message : "unknown error");
   }
-  // A stopped load or a refused navigation or response leaves the current page where it is: the
-  // engine's own error page ("can't show", "interrupted") would be a dead end. A load stopped
-  // because no answer came in time is the service being away.
-  if (!timed_out && (!error || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                     error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
-                     error->domain == WEBKIT_DOWNLOAD_ERROR))
-    return TRUE;
-  // Anything else (name resolution, refused connection, TLS, timeout) gets our page for it.
+  // TRUE keeps the engine's own error page away in every case.
+  if (!webview::shows_failure_page(failure_kind(error, timed_out))) return TRUE;
   return show_load_failed_page(web_view, *window, uri) ? TRUE : FALSE;
 }
 
@@ -287,17 +178,6 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 void prepare_web_context(WebKitWebContext* context) {
   load_frame_messenger(context);
   g_signal_connect(context, "download-started", G_CALLBACK(guarded<&on_download_started>), nullptr);
-}
-
-void route_scheme(WebKitWebContext* context, const std::string& scheme) {
-  // A scheme can be registered only once per context, yet every web view asks for its schemes.
-  const std::string key = "morvane-scheme-" + scheme;
-  if (g_object_get_data(G_OBJECT(context), key.c_str())) return;
-  g_object_set_data(G_OBJECT(context), key.c_str(), GINT_TO_POINTER(1));
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), guarded<&on_scheme_request>, nullptr, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 WebKitWebView* create_web_view(GtkPlatform& platform, const WindowSpec& spec, GtkAppWindow& window) {
