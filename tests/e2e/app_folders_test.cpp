@@ -22,19 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kIdentifier = "com.veltrano.morvanechat";
 
-// Several test programs may run at once: wait for the port the shipped build's service uses.
-std::unique_ptr<TestServer> serve_on(std::uint16_t port) {
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  for (;;) {
-    try {
-      return std::make_unique<TestServer>(port);
-    } catch (const std::exception&) {
-      if (std::chrono::steady_clock::now() > deadline) throw;
-      std::this_thread::sleep_for(200ms);
-    }
-  }
-}
-
 pid_t start_with_environment(const std::vector<std::string>& overrides) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
@@ -58,10 +45,9 @@ pid_t start_with_environment(const std::vector<std::string>& overrides) {
 }
 
 TEST(AppFolders, EverythingTheAppWritesIsInItsDataAndCacheFolders) {
-  const std::string built = MORVANE_BUILT_SERVICE_URL;
-  const std::string prefix = "http://127.0.0.1:";
-  if (!built.starts_with(prefix)) GTEST_SKIP() << "this build's service is " << built;
-  auto service = serve_on(static_cast<std::uint16_t>(std::stoi(built.substr(prefix.size()))));
+  const auto port = built_service_port();
+  if (!port) GTEST_SKIP() << "this build's service is " MORVANE_BUILT_SERVICE_URL;
+  auto service = serve_on_fixed_port(*port);
   // Everything a session leaves: a cookie, stored data, a cache entry, and misspelt words typed
   // into a field the spell checker reads.
   service->page("/", {200, "text/html", R"(<!DOCTYPE html><textarea id=t spellcheck=true></textarea><script>

@@ -112,14 +112,6 @@ class SilentService {
   int socket_ = -1;
 };
 
-// The port the fallback page of this build forwards to (a service on 127.0.0.1 in test builds).
-std::optional<std::uint16_t> built_service_port() {
-  const std::string url = MORVANE_BUILT_SERVICE_URL;
-  const std::string prefix = "http://127.0.0.1:";
-  if (!url.starts_with(prefix) || !url.ends_with("/")) return std::nullopt;
-  return static_cast<std::uint16_t>(std::stoi(url.substr(prefix.size())));
-}
-
 constexpr const char* kPlayingAnimations =
     "return document.getAnimations().filter((a) => a.playState === 'running').length;";
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace morvane::e2e {
 
@@ -127,6 +129,25 @@ void TestServer::answer(int client) {
     sent += static_cast<size_t>(wrote);
   }
   ::close(client);
+}
+
+std::optional<std::uint16_t> built_service_port() {
+  const std::string url = MORVANE_BUILT_SERVICE_URL;
+  const std::string prefix = "http://127.0.0.1:";
+  if (!url.starts_with(prefix) || !url.ends_with("/")) return std::nullopt;
+  return static_cast<std::uint16_t>(std::stoi(url.substr(prefix.size())));
+}
+
+std::unique_ptr<TestServer> serve_on_fixed_port(std::uint16_t port) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    try {
+      return std::make_unique<TestServer>(port);
+    } catch (const std::exception&) {
+      if (std::chrono::steady_clock::now() > deadline) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 }  // namespace morvane::e2e

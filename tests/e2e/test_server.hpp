@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,5 +58,13 @@ class TestServer {
   std::function<HttpResponse(const HttpRequest&)> fallback_;
   std::vector<HttpRequest> requests_;
 };
+
+// The port of the service address this build was made with, when that address is on 127.0.0.1 (the
+// shipped fallback page forwards there, so a test can stand in for the service).
+std::optional<std::uint16_t> built_service_port();
+
+// A server on a fixed port. Several test processes may run at once, so a port another one holds is
+// waited for (up to two minutes) rather than assumed free.
+std::unique_ptr<TestServer> serve_on_fixed_port(std::uint16_t port);
 
 }  // namespace morvane::e2e

@@ -69,28 +69,6 @@ std::string dialog_text(GtkMessageDialog* dialog) {
   return out;
 }
 
-// The address the shipped build's fallback page forwards to: a service on 127.0.0.1 in test
-// builds, which a test can stand in for. Several test processes may run at once, so the port is
-// waited for rather than assumed free.
-std::optional<std::uint16_t> built_service_port() {
-  const std::string url = MORVANE_BUILT_SERVICE_URL;
-  const std::string prefix = "http://127.0.0.1:";
-  if (!url.starts_with(prefix) || !url.ends_with("/")) return std::nullopt;
-  return static_cast<std::uint16_t>(std::stoi(url.substr(prefix.size())));
-}
-
-std::unique_ptr<TestServer> serve_on_built_port(std::uint16_t port) {
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  for (;;) {
-    try {
-      return std::make_unique<TestServer>(port);
-    } catch (const std::exception&) {
-      if (std::chrono::steady_clock::now() > deadline) throw;
-      std::this_thread::sleep_for(200ms);
-    }
-  }
-}
-
 std::vector<pid_t> web_content_processes() {
   // Descendants of this process whose command is the engine's web content process.
   std::map<pid_t, pid_t> parent_of;
@@ -174,7 +152,7 @@ TEST(LocalContent, ServicePageFetchesLocalContentWithCorsForTheServiceOrigin) {
 TEST(LocalContent, NavigatingToTheLocalRootForwardsToTheServiceAndLeavesNoHistory) {
   const auto port = built_service_port();
   if (!port) GTEST_SKIP() << "the fallback page of this build forwards to " MORVANE_BUILT_SERVICE_URL;
-  auto service = serve_on_built_port(*port);
+  auto service = serve_on_fixed_port(*port);
   service->page("/", html("<!DOCTYPE html><title>Service</title><p id=p>service"));
   const int status = run_app({.service_url = service->url()}, [&](AppDriver& app) {
     ASSERT_TRUE(app.wait_loaded(service->url()));
