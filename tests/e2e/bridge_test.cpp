@@ -5,6 +5,7 @@
 #include "bridge/permission_manifests.hpp"
 #include "posted_messages.hpp"
 #include "stream_capture.hpp"
+#include "stub_opener.hpp"
 #include "test_content.hpp"
 #include "test_server.hpp"
 
@@ -37,23 +38,6 @@ for (const name of NAMES) {
   catch (reason) { results[name] = {rejected: reason}; }
 }
 return results;)";
-
-// Stands in for the desktop's opener; records every address it is given.
-class StubOpener {
- public:
-  StubOpener() {
-    char pattern[] = "/tmp/morvane-bridge-opener-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::ofstream(dir_ + "/opener") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << dir_ << "/calls'\n";
-    chmod((dir_ + "/opener").c_str(), 0755);
-  }
-  ~StubOpener() { std::filesystem::remove_all(dir_); }
-  shell::PlatformOpener opener() const { return {.opener = dir_ + "/opener", .program_path = dir_}; }
-  bool called() const { return std::filesystem::exists(dir_ + "/calls"); }
-
- private:
-  std::string dir_;
-};
 
 // The service page; the same page under another address (a navigation the driver can wait for:
 // it waits for an address that starts with the one given); and under a policy that blocks the
@@ -144,7 +128,7 @@ TEST_P(ServicePageCalls, AreRefusedExceptOpenWhichTheServiceOriginIsGranted) {
   // The first refused request is warned about and resent; later calls skip the scheme altogether.
   EXPECT_EQ(count_of(console_text, kTransportWarning), GetParam().scheme_failures) << console_text;
   EXPECT_EQ(count_of(console_text, "Refused to connect to ipc:"), GetParam().scheme_failures) << console_text;
-  EXPECT_FALSE(stub.called());
+  EXPECT_TRUE(stub.calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, ServicePageCalls,
@@ -242,7 +226,7 @@ TEST(Bridge, LocalContentInMainIsDispatchedOnlyWhatTheTableGrants) {
                            }));
       });
   EXPECT_EQ(status, 0);
-  EXPECT_FALSE(stub.called());
+  EXPECT_TRUE(stub.calls().empty());
 }
 
 // The invoke key as the message fallback carries it to the native handler: the one place outside

@@ -6,6 +6,7 @@
 #include "app_driver.hpp"
 #include "posted_messages.hpp"
 #include "stream_capture.hpp"
+#include "stub_opener.hpp"
 #include "test_content.hpp"
 #include "test_server.hpp"
 
@@ -26,28 +27,6 @@ using nlohmann::json;
 constexpr const char* kSchemeBlockingPolicy = "default-src 'self' 'unsafe-inline'; connect-src 'self'";
 constexpr const char* kRefusedOpen = "Command plugin:shell|open not allowed by ACL";
 
-// Stands in for the desktop's opener; records every address it is given.
-class RecordingOpener {
- public:
-  RecordingOpener() {
-    char pattern[] = "/tmp/morvane-hostile-opener-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::ofstream(dir_ + "/opener") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << dir_ << "/calls'\n";
-    chmod((dir_ + "/opener").c_str(), 0755);
-  }
-  ~RecordingOpener() { std::filesystem::remove_all(dir_); }
-  shell::PlatformOpener opener() const { return {.opener = dir_ + "/opener", .program_path = dir_}; }
-  std::string calls() const {
-    std::ifstream file(dir_ + "/calls");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string dir_;
-};
-
 std::size_t lines_with(const std::string& text, const std::string& needle) {
   std::size_t count = 0;
   std::istringstream lines(text);
@@ -61,7 +40,7 @@ struct World {
   TestServer service;
   TestServer foreign;
   TestContent content;
-  RecordingOpener opener;
+  StubOpener opener;
 
   World() {
     service.page("/", {200, "text/html", "<!DOCTYPE html><title>Service</title><p>service</p>"});
@@ -251,7 +230,7 @@ TEST_P(HostilePage, GetsOnlyItsOwnOriginsAnswersAndTheWindowStaysResponsive) {
   });
   errors.restore();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(world.opener.calls(), "") << "a hostile call ran the opener";
+  EXPECT_TRUE(world.opener.calls().empty()) << "a hostile call ran the opener";
   EXPECT_EQ(lines_with(error_text, "invoke key"), GetParam().wrong_key_lines) << error_text;
   EXPECT_EQ(lines_with(error_text, "syntax error"), 0u) << "a body without the key was parsed";
 }
