@@ -6,6 +6,8 @@
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -44,6 +46,9 @@ class AppDriver {
  private:
   app::Application& app_;
 };
+
+// A string as JSON text, the form js() returns it in.
+inline std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
 
 // Runs the application with `options`; `scenario` runs on the main thread once the windows exist.
 // When the scenario returns with the app still running, the app is ended as by Quit.

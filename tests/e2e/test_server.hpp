@@ -28,6 +28,11 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// An HTML page, with any extra response headers.
+inline HttpResponse html(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+  return {200, "text/html; charset=utf-8", std::move(body), std::move(headers)};
+}
+
 class TestServer {
  public:
   // Listens on 127.0.0.1:port (0 picks a free port).

@@ -29,12 +29,6 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name;
 }
 
-std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
-
-HttpResponse html(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
-  return {200, "text/html; charset=utf-8", std::move(body), std::move(headers)};
-}
-
 size_t requests_for(const TestServer& server, const std::string& path) {
   size_t count = 0;
   for (const auto& request : server.requests())
