@@ -104,12 +104,11 @@ bridge::SchemeRequest AppWindow::bridge_exchange(platform::SchemeRequest request
 bool AppWindow::wants_scheme_body(const platform::SchemeRequest& head) {
   if (head.scheme == content::kLocalContentScheme) return false;
   // Only a POST with this run's key is worth reading; scheme_request() refuses the others.
-  bridge::SchemeRequest exchange;
-  exchange.method = head.method;
-  for (const auto& [name, value] : head.headers) exchange.headers.add(name, value);
+  // Its body is wanted only when the call may run; scheme_request() answers or drops the others.
   const auto& authorizer = app_.authorizer();
   return std::holds_alternative<bridge::ReadAndParse>(bridge::screen_scheme_request(
-      exchange, [&](std::string_view key) { return authorizer.key_is_current(key); }));
+      bridge_exchange(head), [&](std::string_view key) { return authorizer.key_is_current(key); },
+      [&](const bridge::CommandCall& call) { return authorizer.refusal(call); }));
 }
 
 void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
@@ -131,7 +130,9 @@ void send(const platform::SchemeReply& reply, bridge::SchemeResponse response) {
 
 void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply) {
   auto& authorizer = app_.authorizer();
-  auto screening = bridge::screen_scheme_request(exchange, [&](std::string_view key) { return authorizer.admits_key(key); });
+  auto screening = bridge::screen_scheme_request(
+      exchange, [&](std::string_view key) { return authorizer.admits_key(key); },
+      [&](const bridge::CommandCall& call) { return authorizer.refusal(call); });
   if (auto* response = std::get_if<bridge::SchemeResponse>(&screening)) {
     send(reply, std::move(*response));
     return;
@@ -155,9 +156,10 @@ void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeR
     }
     auto& call = std::get<bridge::CommandCall>(handled);
     call.page_generation = generation;
-    app.authorizer().handle_call(std::move(call), [reply_on_main](bridge::CommandAnswer answer) {
-      reply_on_main(bridge::scheme_answer(std::move(answer)));
-    });
+    app.authorizer().handle_call(
+        std::move(call),
+        [reply_on_main](bridge::CommandAnswer answer) { reply_on_main(bridge::scheme_answer(std::move(answer))); },
+        bridge::Authorizer::Run::Here);
   });
 }
 
@@ -182,7 +184,8 @@ void AppWindow::script_message(std::string_view text, std::string_view document_
     app.authorizer().handle_call(std::move(*call),
                                  bridge::evaluation_responder(callback, error, [&app, label](std::string script) {
                                    app.evaluate_in(label, std::move(script));
-                                 }));
+                                 }),
+                                 bridge::Authorizer::Run::Here);
   });
 }
 

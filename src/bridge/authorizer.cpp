@@ -83,9 +83,7 @@ bool Authorizer::admits_key(std::string_view key) const {
   return false;
 }
 
-void Authorizer::handle_call(CommandCall call, Responder respond) {
-  if (!admits_key(call.invoke_key)) return;
-
+Authorizer::Decision Authorizer::decide(const CommandCall& call) const {
   CallOrigin origin = call_origin_of(call.url);
   auto grants = resolve_access(call.command, call.window_label, call.webview_label, origin);
   auto plugin_command = split_plugin_command(call.command);
@@ -93,28 +91,40 @@ void Authorizer::handle_call(CommandCall call, Responder respond) {
   // Channel data goes only to the page the channel was given to, so its fetch is never authorized.
   bool authorization_applies = call.command != kChannelFetchCommand &&
                                (plugin_command || !origin.is_local() || table_.app_manifest);
-  if (authorization_applies && !grants) {
-    respond(error_text("Command " + call.command + " not allowed by ACL"));
-    return;
-  }
-
-  if (!plugin_command) {
-    // The app registers no commands of its own.
-    respond(error_text("Command " + call.command + " not found"));
-    return;
-  }
-
+  if (authorization_applies && !grants) return error_text("Command " + call.command + " not allowed by ACL");
+  // The app registers no commands of its own.
+  if (!plugin_command) return error_text("Command " + call.command + " not found");
   auto plugin = find_plugin_(plugin_command->plugin);
-  if (!plugin) {
-    respond(error_text("plugin " + plugin_command->plugin + " not found"));
+  if (!plugin) return error_text("plugin " + plugin_command->plugin + " not found");
+  return Dispatch{std::move(plugin), std::move(plugin_command->command), grants.value_or(std::vector<CommandGrant>{})};
+}
+
+std::optional<CommandAnswer> Authorizer::refusal(const CommandCall& call) const {
+  auto decision = decide(call);
+  if (auto* answer = std::get_if<CommandAnswer>(&decision)) return std::move(*answer);
+  return std::nullopt;
+}
+
+void Authorizer::handle_call(CommandCall call, Responder respond, Run run) {
+  if (!admits_key(call.invoke_key)) return;
+
+  auto decision = decide(call);
+  if (auto* answer = std::get_if<CommandAnswer>(&decision)) {
+    respond(std::move(*answer));
     return;
   }
-  call.command = plugin_command->command;
-  PluginInvocation invocation{std::move(call), grants.value_or(std::vector<CommandGrant>{}), respond};
-  run_task_([plugin = std::move(plugin), invocation = std::move(invocation), respond = std::move(respond)]() mutable {
+  auto& dispatch = std::get<Dispatch>(decision);
+  call.command = std::move(dispatch.command);
+  PluginInvocation invocation{std::move(call), std::move(dispatch.grants), respond};
+  auto task = [plugin = std::move(dispatch.plugin), invocation = std::move(invocation),
+               respond = std::move(respond)]() mutable {
     std::string command = invocation.call.command;
     if (!plugin->handle(invocation)) respond(error_text("Command " + command + " not found"));
-  });
+  };
+  if (run == Run::Here)
+    task();
+  else
+    run_task_(std::move(task));
 }
 
 }  // namespace morvane::bridge

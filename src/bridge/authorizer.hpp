@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace morvane::bridge {
@@ -31,9 +32,18 @@ class Authorizer {
   // The same comparison, without the report.
   bool key_is_current(std::string_view key) const;
 
+  // Where an allowed call's plug-in runs: on a task of its own (the caller is the UI thread), or
+  // right here (the caller is already a worker, so a second hop would only add latency).
+  enum class Run { AsTask, Here };
+
   // Answers through respond, exactly once, unless the invoke key is wrong: then the call is dropped
   // with a line on standard error and no answer at all.
-  void handle_call(CommandCall call, Responder respond);
+  void handle_call(CommandCall call, Responder respond, Run run = Run::AsTask);
+
+  // The answer a call gets from its command name and caller alone when it may not run (refused by
+  // the table, or no such command or plug-in); none when it goes to its plug-in. Its body plays no
+  // part, so a refused call can be answered before its body is read. The key is not checked here.
+  std::optional<CommandAnswer> refusal(const CommandCall& call) const;
 
   // The grants that let this command run for this caller, in table order; none if refused.
   std::optional<std::vector<CommandGrant>> resolve_access(std::string_view command, std::string_view window_label,
@@ -41,6 +51,14 @@ class Authorizer {
                                                           const CallOrigin& origin) const;
 
  private:
+  struct Dispatch {
+    std::shared_ptr<Plugin> plugin;
+    std::string command;  // the plug-in's own command name
+    std::vector<CommandGrant> grants;
+  };
+  using Decision = std::variant<CommandAnswer, Dispatch>;
+  Decision decide(const CommandCall& call) const;
+
   AccessTable table_;
   std::string invoke_key_;
   TaskRunner run_task_;

@@ -49,20 +49,19 @@ std::expected<std::uint32_t, std::string> callback_id(const Headers& headers, co
   return std::unexpected(std::string(not_numeric));
 }
 
+bool is_implemented(std::string_view type) { return type == "application/octet-stream" || type == "application/json"; }
+
 std::expected<CommandBody, std::string> body(std::string_view type, const Bytes& bytes) {
   if (type == "application/octet-stream") return CommandBody(bytes);
-  if (type == "application/json") {
-    if (bytes.empty()) return CommandBody(Json::object());
-    auto value = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (!value) return std::unexpected(value.error());
-    return CommandBody(std::move(*value));
-  }
-  return std::unexpected("content type " + std::string(type) + " is not implemented");
+  if (bytes.empty()) return CommandBody(Json::object());
+  auto value = parse_json(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!value) return std::unexpected(value.error());
+  return CommandBody(std::move(*value));
 }
 
 }  // namespace
 
-std::expected<CommandCall, std::string> parse_scheme_request(const SchemeRequest& request) {
+std::expected<CommandCall, std::string> parse_scheme_head(const SchemeRequest& request) {
   const Headers& headers = request.headers;
   CommandCall call;
   call.command = command_name_from_path(request_path(request.url));
@@ -93,13 +92,20 @@ std::expected<CommandCall, std::string> parse_scheme_request(const SchemeRequest
   if (!error) return std::unexpected(error.error());
   call.error = *error;
 
-  auto parsed_body = body(*type, request.body);
-  if (!parsed_body) return std::unexpected(parsed_body.error());
-  call.body = std::move(*parsed_body);
+  if (!is_implemented(*type)) return std::unexpected("content type " + *type + " is not implemented");
 
   call.headers = headers;
   call.window_label = request.window_label;
   call.webview_label = request.webview_label;
+  return call;
+}
+
+std::expected<CommandCall, std::string> parse_scheme_request(const SchemeRequest& request) {
+  auto call = parse_scheme_head(request);
+  if (!call) return call;
+  auto parsed_body = body(*content_type(request.headers), request.body);
+  if (!parsed_body) return std::unexpected(parsed_body.error());
+  call->body = std::move(*parsed_body);
   return call;
 }
 

@@ -141,9 +141,14 @@ TEST_F(AuthorizerTest, DecisionTable) {
        fails("Command plugin:__BRIDGE_CHANNEL__|fetch|x not allowed by ACL")},
   };
   Authorizer authorizer = make_authorizer();
-  for (const auto& c : cases)
-    EXPECT_EQ(answers_to(authorizer, call(c.command, c.url, c.window)), std::vector<std::string>{c.answer})
-        << c.command << " from " << c.url << " in " << c.window;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " from " + std::string(c.url) + " in " + c.window);
+    EXPECT_EQ(answers_to(authorizer, call(c.command, c.url, c.window)), std::vector<std::string>{c.answer});
+    // Judged from the call's head, the same refusals; only a plug-in knows its own commands.
+    const auto refused = authorizer.refusal(call(c.command, c.url, c.window));
+    const bool runs = c.answer.starts_with("ok") || c.answer == fails("Command name not found");
+    EXPECT_EQ(refused ? describe(*refused) : "runs", runs ? "runs" : c.answer);
+  }
 }
 
 TEST_F(AuthorizerTest, PluginReceivesBareNameAndMatchingGrants) {
@@ -174,6 +179,13 @@ TEST_F(AuthorizerTest, PluginRunsAsATaskNotInline) {
   ASSERT_EQ(queued.size(), 2u);
   for (auto& task : queued) task();
   EXPECT_EQ(answers, (std::vector<std::string>{ran("app ran version"), fails("Command name not found")}));
+
+  // A caller that is already a worker runs the plug-in itself.
+  answers.clear();
+  queued.clear();
+  authorizer.handle_call(call("plugin:app|version", kLocalPage), record, Authorizer::Run::Here);
+  EXPECT_TRUE(queued.empty());
+  EXPECT_EQ(answers, std::vector<std::string>{ran("app ran version")});
 }
 
 TEST_F(AuthorizerTest, WrongInvokeKeyIsDroppedWithOneLineOnStandardError) {

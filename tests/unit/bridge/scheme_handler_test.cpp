@@ -266,5 +266,50 @@ TEST(SchemeHandler, ScreensRequestsByMethodAndKeyBeforeTheBodyIsRead) {
   }
 }
 
+// With the authorizer's judgement, a call that may not run is answered from its head: the body,
+// however malformed, is never read, and the answer is the refusal the worker would have sent.
+TEST(SchemeHandler, AnswersARefusedCallFromItsHeadAlone) {
+  const auto key_ok = [](std::string_view given) { return given == "key-0123456789abcdef"; };
+  std::vector<std::string> judged;
+  const auto only_open_runs = [&](const CommandCall& call) -> std::optional<CommandAnswer> {
+    judged.push_back(call.command + " from " + call.url);
+    if (call.command == "plugin:shell|open") return std::nullopt;
+    return error_text("Command " + call.command + " not allowed by ACL");
+  };
+  struct Case {
+    const char* name;
+    SchemeRequest request;
+    std::optional<SchemeResponse> answer;  // none: the body is read
+    const char* judged;                    // what the authorizer was asked, if anything
+  };
+  SchemeRequest orphan = post(headers_with({}), "{", "ipc://localhost/plugin%3Aapp%7Cversion");
+  orphan.webview_exists = false;
+  const Case cases[] = {
+      {"refused, with a body that is not JSON", post(headers_with({}), "{", "ipc://localhost/plugin%3Aapp%7Cversion"),
+       scheme_answer(error_text("Command plugin:app|version not allowed by ACL")),
+       "plugin:app|version from bridge://localhost"},
+      {"allowed", post(headers_with({}), "{", "ipc://localhost/plugin%3Ashell%7Copen"), std::nullopt,
+       "plugin:shell|open from bridge://localhost"},
+      {"a malformed head is answered before anyone is asked",
+       post(headers_with({{"Bridge-Error", "x"}}), "{}", "ipc://localhost/plugin%3Aapp%7Cversion"),
+       text_answer(500, "Bridge error header value must be a numeric string"), ""},
+      {"a type that is not implemented, likewise", post(headers_with({{"Content-Type", "text/plain"}}), "hi"),
+       text_answer(500, "content type text/plain is not implemented"), ""},
+      {"the web view is gone", orphan, text_answer(500, "failed to acquire webview reference"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    judged.clear();
+    auto screening = screen_scheme_request(c.request, key_ok, only_open_runs);
+    if (c.answer) {
+      ASSERT_TRUE(std::holds_alternative<SchemeResponse>(screening));
+      EXPECT_EQ(std::get<SchemeResponse>(screening), *c.answer);
+    } else {
+      EXPECT_TRUE(std::holds_alternative<ReadAndParse>(screening));
+    }
+    EXPECT_EQ(judged, *c.judged ? std::vector<std::string>{c.judged} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace morvane::bridge
