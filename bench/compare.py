@@ -291,7 +291,10 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--idle", type=int, default=IDLE_SECONDS, help="seconds of each idle window")
+    parser.add_argument("--only", default="loaded,round_trip,local,offline",
+                        help="comma-separated groups of figures to measure (default: all)")
     args = parser.parse_args()
+    groups = set(args.only.split(","))
     IDLE_SECONDS = args.idle
     service_url = f"http://127.0.0.1:{PORT}/"
     programs = {"app": [args.app], "bare": [args.bare, service_url]}
@@ -304,14 +307,18 @@ def main():
     for round_number in range(args.rounds):
         order = ["app", "bare"] if round_number % 2 == 0 else ["bare", "app"]
         figures = {name: {} for name in order}
-        for name in order:
-            figures[name].update(measure_loaded(service, programs[name]))
-        for name in order:
-            figures[name].update(measure_round_trip(service, programs[name]))
-        for name in order:
-            figures[name].update(measure_local(local[name]))
-        figures["app"].update(measure_offline(service, programs["app"], figures["app"]["load_ms"],
-                                               check_return=round_number == 0))
+        if "loaded" in groups:
+            for name in order:
+                figures[name].update(measure_loaded(service, programs[name]))
+        if "round_trip" in groups:
+            for name in order:
+                figures[name].update(measure_round_trip(service, programs[name]))
+        if "local" in groups:
+            for name in order:
+                figures[name].update(measure_local(local[name]))
+        if "offline" in groups:
+            figures["app"].update(measure_offline(service, programs["app"], figures["app"].get("load_ms", 1000),
+                                                   check_return=round_number == 0))
         for name in order:
             runs[name].append(figures[name])
         print(f"round {round_number + 1}: " + json.dumps(figures), file=sys.stderr, flush=True)
@@ -329,6 +336,8 @@ def main():
     rows = []
 
     def row(label, key, unit, goal, relation="ratio", digits=0):
+        if any(key not in run for run in runs["app"] + runs["bare"]):
+            return
         app, bare = median("app", key), median("bare", key)
         if relation == "ratio":
             low, high = spread(key, lambda a, b: a / b)
@@ -346,6 +355,25 @@ def main():
     row(f"CPU over {IDLE_SECONDS} s idle on the loaded page, all processes", "idle_cpu_ms", "ms", "no wake-up of our own")
     row(f"wake-ups over {IDLE_SECONDS} s idle, all processes", "idle_wakeups", "", "no wake-up of our own",
         relation="difference")
+    if {"loaded", "offline"} <= groups:
+        offline_rows(rows, median, runs)
+    back = runs["app"][0].get("back_after_s")
+
+    print(f"Medians of {args.rounds} interleaved rounds; ranges over the rounds in brackets.")
+    print(f"Machine: {machine()}; load average {load_before:.1f} before, {load_after:.1f} after.")
+    print()
+    print("| figure | app | bare WebKitGTK | app vs. bare | goal |")
+    print("| --- | --- | --- | --- | --- |")
+    print("\n".join(rows))
+    if "offline" in groups:
+        print()
+        print("After the service came back, the offline page loaded it by itself "
+              + (f"{back:.1f} s later (its next try was due about 9 s after the window)." if back is not None
+                 else "— NOT within 45 s."))
+
+
+def offline_rows(rows, median, runs):
+    """The offline page against the same app idling on a loaded page."""
     offline = median("app", "offline_cpu_ms")
     idle = median("app", "idle_cpu_ms")
     offline_ratios = [r["offline_cpu_ms"] / r["idle_cpu_ms"] for r in runs["app"]]
@@ -356,18 +384,6 @@ def main():
     rows.append(f"| wake-ups over {IDLE_SECONDS} s, offline page (app) vs. loaded page (app) | "
                 f"{median('app', 'offline_wakeups'):.0f} | {median('app', 'idle_wakeups'):.0f} | "
                 f"{median('app', 'offline_wakeups') - median('app', 'idle_wakeups'):+.0f} | |")
-    back = runs["app"][0].get("back_after_s")
-
-    print(f"Medians of {args.rounds} interleaved rounds; ranges over the rounds in brackets.")
-    print(f"Machine: {machine()}; load average {load_before:.1f} before, {load_after:.1f} after.")
-    print()
-    print("| figure | app | bare WebKitGTK | app vs. bare | goal |")
-    print("| --- | --- | --- | --- | --- |")
-    print("\n".join(rows))
-    print()
-    print("After the service came back, the offline page loaded it by itself "
-          + (f"{back:.1f} s later (its next try was due about 9 s after the window)." if back is not None
-             else "— NOT within 45 s."))
 
 
 if __name__ == "__main__":

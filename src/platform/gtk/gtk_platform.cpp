@@ -144,6 +144,22 @@ WebKitWebContext* GtkPlatform::web_context() {
   const std::string cookies = data_dir + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  prepare_web_context(context_.get());
+  return context_.get();
+}
+
+void GtkPlatform::start_spell_checking() {
+  if (std::exchange(spell_checking_started_, true) || !context_) return;
+  // Loading the dictionaries takes the UI thread for a good tenth of a second: it waits until the
+  // first page has come, and runs once the loop is idle.
+  g_idle_add(guard([](gpointer self) -> gboolean {
+               static_cast<GtkPlatform*>(self)->enable_spell_checking();
+               return G_SOURCE_REMOVE;
+             }),
+             this);
+}
+
+void GtkPlatform::enable_spell_checking() {
   // Spell checking in the languages of the user's locale.
   std::vector<const gchar*> languages;
   for (const gchar* const* name = g_get_language_names(); *name; ++name) {
@@ -153,13 +169,9 @@ WebKitWebContext* GtkPlatform::web_context() {
       languages.push_back(*name);
   }
   languages.push_back(nullptr);
-  {
-    const ConfigurationFolderOverride spell_checker_folder(data_dir + "/config");
-    webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
-    webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
-  }
-  prepare_web_context(context_.get());
-  return context_.get();
+  const ConfigurationFolderOverride spell_checker_folder(data_folder() + "/config");
+  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+  webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
 }
 
 std::expected<std::unique_ptr<PlatformWindow>, std::string> GtkPlatform::create_window(WindowSpec spec,

@@ -41,10 +41,14 @@ class GtkPlatform : public Platform {
 
   const std::optional<app::Menu>& menu() const { return menu_; }
   WebKitWebContext* web_context();
+  // Turns spell checking on, once, when the loop is next idle; called when a page has loaded (or
+  // failed to), so that loading the dictionaries never delays the first page.
+  void start_spell_checking();
 
  private:
   static gboolean drain_posted(gpointer self);
   void watch_display();
+  void enable_spell_checking();
   [[noreturn]] void display_lost(const std::string& message);
 
   std::string application_name_;
@@ -56,6 +60,7 @@ class GtkPlatform : public Platform {
   std::vector<guint> sources_;  // removed when the platform ends
   bool running_ = false;
   bool stop_requested_ = false;
+  bool spell_checking_started_ = false;
 
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;

@@ -154,6 +154,8 @@ void GtkAppWindow::build(const WindowSpec& spec) {
 
   web_view_ = create_web_view(platform_, spec, *this);
   open_web_views()[web_view_] = this;
+  // The load starts the engine's processes; the menu and the window are built while they start.
+  webkit_web_view_load_uri(web_view_, record.url.value.c_str());
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   accelerators_ = gtk_accel_group_new();
@@ -203,7 +205,6 @@ void GtkAppWindow::build(const WindowSpec& spec) {
       gtk_widget_grab_focus(GTK_WIDGET(web_view_));
     }
   }
-  webkit_web_view_load_uri(web_view_, record.url.value.c_str());
 }
 
 void GtkAppWindow::connect_window_signals() {

@@ -138,6 +138,7 @@ gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent, gchar* uri, GE
   auto* window = static_cast<GtkAppWindow*>(raw);
   disarm_load_deadline(web_view);
   const bool timed_out = g_object_steal_data(G_OBJECT(web_view), kTimedOutKey) != nullptr;
+  window->platform().start_spell_checking();
   if (window->reloading_after_crash) {
     window->reloading_after_crash = false;
     std::fprintf(stderr, "error: reloading %s after the web content process ended failed: %s\n", uri,
@@ -159,7 +160,10 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer ra
     window->committed_uri = uri ? uri : "";
     window->client().page_changed();
   }
-  if (event == WEBKIT_LOAD_FINISHED) window->reloading_after_crash = false;
+  if (event == WEBKIT_LOAD_FINISHED) {
+    window->reloading_after_crash = false;
+    window->platform().start_spell_checking();
+  }
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
