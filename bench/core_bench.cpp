@@ -32,6 +32,26 @@ void ParseBridgeRequest(benchmark::State& state) {
 }
 BENCHMARK(ParseBridgeRequest);
 
+// The UI thread's whole share of a refused call: screening its head and building the answer.
+void RefuseFromTheHead(benchmark::State& state) {
+  auto table = bridge::build_access_table("https://chat.morvane.com/");
+  const bridge::Authorizer authorizer(std::move(*table), "abcdefghijABCDEFGHIJ", [](auto task) { task(); },
+                                      [](std::string_view) { return nullptr; });
+  bridge::SchemeRequest request;
+  request.method = "POST";
+  request.url = "ipc://localhost/plugin%3Aapp%7Cversion";
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Bridge-Invoke-Key", "abcdefghijABCDEFGHIJ"},
+                     {"Origin", "https://chat.morvane.com"},
+                     {"Bridge-Callback", "123456"},
+                     {"Bridge-Error", "654321"}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(bridge::screen_scheme_request(
+        request, [&](std::string_view key) { return authorizer.key_is_current(key); },
+        [&](const bridge::CommandCall& call) { return authorizer.refusal(call); }));
+}
+BENCHMARK(RefuseFromTheHead);
+
 void ResolveAccess(benchmark::State& state) {
   auto table = bridge::build_access_table("https://chat.morvane.com/");
   const bridge::Authorizer authorizer(std::move(*table), "key", [](auto task) { task(); },

@@ -11,6 +11,9 @@
   const getter = (prototype, name) => uncurry(Object.getOwnPropertyDescriptor(prototype, name).get);
 
   const defineProperty = Object.defineProperty;
+  const getPrototypeOf = Object.getPrototypeOf;
+  const ObjectPrototype = Object.prototype;
+  const ArrayPrototype = Array.prototype;
   const objectKeys = Object.keys;
   const stringify = JSON.stringify;
   const arrayFrom = Array.from;
@@ -39,8 +42,16 @@
 
   let schemeFailed = false;
 
+  // Plain objects and arrays, which most values are, skip the brand checks below: a throw and
+  // catch costs several microseconds, a call makes several.
+  function isPlain(value) {
+    const prototype = getPrototypeOf(value);
+    return prototype === ObjectPrototype || prototype === ArrayPrototype || prototype === null;
+  }
+
   // Brand checks through internal slots: the captured getter throws for anything else.
   function hasBrand(slotGetter, value) {
+    if (isPlain(value)) return false;
     try {
       slotGetter(value);
       return true;
@@ -55,6 +66,10 @@
   // JSON.stringify replacer: the value-by-value conversion both transports share.
   function toIpcValue(_key, value) {
     if (value === null || typeof value !== "object") return value;
+    if (isPlain(value)) {
+      const convert = value.__BRIDGE_TO_IPC_KEY__;
+      return typeof convert === "function" ? callFunction(convert, value) : value;
+    }
     if (isMap(value)) {
       const entries = { __proto__: null };
       mapForEach(value, (entry, name) => {
@@ -103,15 +118,22 @@
     let body = payload;
     let contentType = "application/octet-stream";
     // Only binary data travels as raw bytes; a plain array is JSON, as over the message handler.
-    if (!isArrayBuffer(payload) && !isView(payload)) {
+    if (!isView(payload) && (payload === null || typeof payload !== "object" || !isArrayBuffer(payload))) {
       body = stringify(payload, toIpcValue);
       contentType = "application/json";
     }
-    const headers = extraHeaders(call.options !== null && typeof call.options === "object" ? call.options.headers : null);
-    setHeader(headers, "Content-Type", contentType);
-    setHeader(headers, "Bridge-Callback", stringOf(call.callback));
-    setHeader(headers, "Bridge-Error", stringOf(call.error));
-    setHeader(headers, "Bridge-Invoke-Key", invokeKey);
+    const extra = call.options !== null && typeof call.options === "object" ? call.options.headers : null;
+    let headers;
+    if (extra === null || extra === undefined) {
+      headers = { __proto__: null, "Content-Type": contentType, "Bridge-Callback": stringOf(call.callback),
+                  "Bridge-Error": stringOf(call.error), "Bridge-Invoke-Key": invokeKey };
+    } else {
+      headers = extraHeaders(extra);
+      setHeader(headers, "Content-Type", contentType);
+      setHeader(headers, "Bridge-Callback", stringOf(call.callback));
+      setHeader(headers, "Bridge-Error", stringOf(call.error));
+      setHeader(headers, "Bridge-Invoke-Key", invokeKey);
+    }
     return { __proto__: null, method: "POST", body, headers };
   }
 

@@ -74,13 +74,56 @@ void body_read(GObject* sink, GAsyncResult* result, std::unique_ptr<PendingBody>
   }
   auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
   const auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-  pending->call.body.assign(data, data + g_memory_output_stream_get_data_size(memory));
+  pending->call.body.insert(pending->call.body.end(), data, data + g_memory_output_stream_get_data_size(memory));
   deliver(std::move(pending->request), std::move(pending->call));
 }
 
-// Copies the body off the main thread; a page's large body never holds up the window.
+// What a small body may cost the UI thread: a copy of this many bytes that are already there.
+constexpr gsize kBodyReadAtOnce = 64 * 1024;
+
+enum class ReadAtOnce { Whole, Partly, Failed };
+
+// Takes what the stream holds without waiting, up to the limit. A command's body is usually a few
+// bytes in memory: reading it here saves a round through a thread and back.
+ReadAtOnce read_without_waiting(GInputStream* body, std::vector<std::uint8_t>& into, GError** error) {
+  if (!G_IS_POLLABLE_INPUT_STREAM(body) || !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(body)))
+    return ReadAtOnce::Partly;
+  std::uint8_t chunk[8192];
+  while (into.size() < kBodyReadAtOnce) {
+    GError* failure = nullptr;
+    const gssize got =
+        g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(body), chunk, sizeof chunk, nullptr, &failure);
+    if (got == 0) return ReadAtOnce::Whole;
+    if (got < 0) {
+      if (g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+        g_error_free(failure);
+        return ReadAtOnce::Partly;
+      }
+      g_propagate_error(error, failure);
+      return ReadAtOnce::Failed;
+    }
+    into.insert(into.end(), chunk, chunk + got);
+  }
+  return ReadAtOnce::Partly;
+}
+
+// A small body that is already there is taken at once; the rest of a larger one (or one still
+// coming) is copied off the main thread, so a page's large body never holds up the window.
 void read_body_then_deliver(GObjectPtr<WebKitURISchemeRequest> request, SchemeRequest call,
                             GObjectPtr<GInputStream> body) {
+  GError* error = nullptr;
+  switch (read_without_waiting(body.get(), call.body, &error)) {
+    case ReadAtOnce::Whole:
+      g_input_stream_close(body.get(), nullptr, nullptr);
+      deliver(std::move(request), std::move(call));
+      return;
+    case ReadAtOnce::Failed:
+      webkit_uri_scheme_request_finish_error(request.get(), error);
+      g_error_free(error);
+      return;
+    case ReadAtOnce::Partly:
+      break;
+  }
   auto* pending = new PendingBody{std::move(request), std::move(call),
                                   GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable())};
   g_output_stream_splice_async(
