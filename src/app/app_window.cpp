@@ -101,53 +101,43 @@ bridge::SchemeRequest AppWindow::bridge_exchange(platform::SchemeRequest request
   return exchange;
 }
 
-bool AppWindow::wants_scheme_body(const platform::SchemeRequest& head) {
-  if (head.scheme == content::kLocalContentScheme) return false;
-  // Only a POST with this run's key is worth reading; scheme_request() refuses the others.
-  // Its body is wanted only when the call may run; scheme_request() answers or drops the others.
-  const auto& authorizer = app_.authorizer();
-  return std::holds_alternative<bridge::ReadAndParse>(bridge::screen_scheme_request(
-      bridge_exchange(head), [&](std::string_view key) { return authorizer.key_is_current(key); },
-      [&](const bridge::CommandCall& call) { return authorizer.refusal(call); }));
-}
-
-void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
-  if (request.scheme == content::kLocalContentScheme) {
-    auto response = local_content_.respond(request.url);
-    reply({.status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)});
-    return;
-  }
-  bridge_request(bridge_exchange(std::move(request)), std::move(reply));
-}
-
 namespace {
 
-void send(const platform::SchemeReply& reply, bridge::SchemeResponse response) {
-  reply({.status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)});
+platform::SchemeResponse to_platform(bridge::SchemeResponse response) {
+  return {.status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)};
 }
 
 }  // namespace
 
-void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply) {
-  auto& authorizer = app_.authorizer();
+// Local content is served from the head alone. A bridge call is screened here, once: without this
+// run's key it is dropped, a malformed or refused one is answered, and only a call that may run has
+// its body read and comes to scheme_request().
+std::optional<platform::SchemeResponse> AppWindow::answer_from_head(const platform::SchemeRequest& head) {
+  if (head.scheme == content::kLocalContentScheme) {
+    auto response = local_content_.respond(head.url);
+    return platform::SchemeResponse{
+        .status = response.status, .headers = std::move(response.headers), .body = std::move(response.body)};
+  }
+  const auto& authorizer = app_.authorizer();
   auto screening = bridge::screen_scheme_request(
-      exchange, [&](std::string_view key) { return authorizer.admits_key(key); },
+      bridge_exchange(head), [&](std::string_view key) { return authorizer.admits_key(key); },
       [&](const bridge::CommandCall& call) { return authorizer.refusal(call); });
-  if (auto* response = std::get_if<bridge::SchemeResponse>(&screening)) {
-    send(reply, std::move(*response));
-    return;
-  }
-  if (std::holds_alternative<bridge::ScreenedOut>(screening)) {
-    platform::SchemeResponse dropped;
-    dropped.dropped = true;
-    reply(std::move(dropped));
-    return;
-  }
-  // Parsing a page's body is the worker's job; the UI thread only passes it along.
+  if (auto* response = std::get_if<bridge::SchemeResponse>(&screening)) return to_platform(std::move(*response));
+  if (std::holds_alternative<bridge::ScreenedOut>(screening)) return platform::SchemeResponse{.dropped = true};
+  return std::nullopt;
+}
+
+void AppWindow::scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) {
+  bridge_request(bridge_exchange(std::move(request)), std::move(reply));
+}
+
+// A call that passed answer_from_head(), its body read. Parsing a page's body is the worker's job;
+// the UI thread only passes it along.
+void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply) {
   const auto generation = app_.events().page_generation(label_);
   app_.workers().post([&app = app_, exchange = std::move(exchange), reply = std::move(reply), generation]() mutable {
     auto reply_on_main = [&app, reply](bridge::SchemeResponse response) {
-      app.post_to_main([reply, response = std::move(response)]() mutable { send(reply, std::move(response)); });
+      app.post_to_main([reply, response = std::move(response)]() mutable { reply(to_platform(std::move(response))); });
     };
     auto handled = bridge::handle_scheme_request(exchange);
     if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {

@@ -33,7 +33,7 @@ class AppWindow : public platform::WindowClient {
   void drag(webview::DragNotice notice) override;
   void page_changed() override;
 
-  bool wants_scheme_body(const platform::SchemeRequest& head) override;
+  std::optional<platform::SchemeResponse> answer_from_head(const platform::SchemeRequest& head) override;
   void scheme_request(platform::SchemeRequest request, platform::SchemeReply reply) override;
   void script_message(std::string_view text, std::string_view document_url) override;
   webview::NavigationOutcome navigation_requested(const webview::NavigationAsk& ask) override;

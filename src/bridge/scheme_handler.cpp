@@ -42,7 +42,6 @@ Screening screen_scheme_request(const SchemeRequest& head, const std::function<b
                                 const std::function<std::optional<CommandAnswer>(const CommandCall&)>& refusal) {
   if (auto answer = method_answer(head.method)) return std::move(*answer);
   if (!admits_key(head.headers.find("Bridge-Invoke-Key").value_or(""))) return ScreenedOut{};
-  if (!refusal) return ReadAndParse{};
   if (!head.webview_exists) return text_response(500, "failed to acquire webview reference");
   auto call = parse_scheme_head(head);
   if (!call) return text_response(500, call.error());

@@ -18,12 +18,12 @@ struct ReadAndParse {};  // a POST that may run: read its body, then parse it of
 using Screening = std::variant<SchemeResponse, ScreenedOut, ReadAndParse>;
 
 // OPTIONS and wrong methods are answered at once; a POST's invoke key is compared before anything
-// else about it is looked at. `admits_key` is the authorizer's check (it reports a refusal). Given
-// `refusal` (the authorizer's judgement of a call by its head), a POST whose head is malformed or
-// whose call may not run is answered at once too, its body never read: refusing costs no copy,
-// no parse and no thread hop.
+// else about it is looked at. `admits_key` is the authorizer's check (it reports a refusal). Then
+// a POST whose head is malformed, or whose call `refusal` (the authorizer's judgement of a call by
+// its head) turns down, is answered at once too, its body never read: refusing costs no copy, no
+// parse and no thread hop.
 Screening screen_scheme_request(const SchemeRequest& head, const std::function<bool(std::string_view)>& admits_key,
-                                const std::function<std::optional<CommandAnswer>(const CommandCall&)>& refusal = {});
+                                const std::function<std::optional<CommandAnswer>(const CommandCall&)>& refusal);
 
 // Either the response to send right away (OPTIONS, wrong method, web view gone, parse error), or
 // the parsed call to authorize; that call is answered later with scheme_answer().

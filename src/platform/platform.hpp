@@ -59,9 +59,9 @@ class WindowClient {
   // A new document is being shown in the main frame.
   virtual void page_changed() {}
 
-  // Decides from a request's head (no body yet) whether its body is worth reading before
-  // scheme_request() is called; otherwise scheme_request() gets it with an empty body.
-  virtual bool wants_scheme_body(const SchemeRequest& /*head*/) { return true; }
+  // Judges a request from its head (no body yet): the response to finish it with at once, or none
+  // when its body is worth reading; scheme_request() then gets the request with its body.
+  virtual std::optional<SchemeResponse> answer_from_head(const SchemeRequest& /*head*/) { return std::nullopt; }
   virtual void scheme_request(SchemeRequest request, SchemeReply reply) = 0;
   // Text posted by page script to the "ipc" message handler, with the address of the document
   // that posted it (empty when that cannot be told for certain). Both views are valid only during

@@ -156,11 +156,13 @@ void on_scheme_request(WebKitURISchemeRequest* raw, gpointer) {
     while (soup_message_headers_iter_next(&iter, &name, &value)) call.headers.emplace_back(name, value);
   }
   // The client looks at the head first: a body is read only for a request that may run.
-  if (window->client().wants_scheme_body(call)) {
-    if (GObjectPtr<GInputStream> body{webkit_uri_scheme_request_get_http_body(raw)}) {
-      read_body_then_deliver(std::move(request), std::move(call), std::move(body));
-      return;
-    }
+  if (auto answer = window->client().answer_from_head(call)) {
+    finish(raw, std::move(*answer));
+    return;
+  }
+  if (GObjectPtr<GInputStream> body{webkit_uri_scheme_request_get_http_body(raw)}) {
+    read_body_then_deliver(std::move(request), std::move(call), std::move(body));
+    return;
   }
   deliver(std::move(request), std::move(call));
 }

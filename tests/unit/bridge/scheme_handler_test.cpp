@@ -251,10 +251,13 @@ TEST(SchemeHandler, ScreensRequestsByMethodAndKeyBeforeTheBodyIsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> keys_seen;
-    auto screening = screen_scheme_request(c.request, [&](std::string_view given) {
-      keys_seen.emplace_back(given);
-      return given == key;
-    });
+    auto screening = screen_scheme_request(
+        c.request,
+        [&](std::string_view given) {
+          keys_seen.emplace_back(given);
+          return given == key;
+        },
+        [](const CommandCall&) { return std::optional<CommandAnswer>(); });
     std::string outcome = std::holds_alternative<ReadAndParse>(screening) ? "read"
                           : std::holds_alternative<ScreenedOut>(screening)
                               ? "dropped"
