@@ -112,13 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.body = Bytes(payload.begin(), payload.end());
     request.window_label = window;
     request.webview_label = webview;
-    const auto screening = screen_scheme_request(request, [&](std::string_view given) { return given == kKey; });
-    if (!std::holds_alternative<ReadAndParse>(screening)) {
+    const auto screening = screen_scheme_request(request, [&](std::string_view given) { return given == kKey; },
+                                                 [&](const CommandCall& head) { return authorizer.refusal(head); });
+    if (std::holds_alternative<ScreenedOut>(screening)) {
       check(key != kKey);
       return 0;
     }
     auto handled = handle_scheme_request(request);
     if (auto* parsed = std::get_if<CommandCall>(&handled)) call = std::move(*parsed);
+    if (std::holds_alternative<SchemeResponse>(screening)) {
+      // Refused from the head: the full road must refuse it too, never dispatch it.
+      check(key == kKey);
+      if (call) {
+        int answers = 0;
+        authorizer.handle_call(*call, [&](CommandAnswer) { ++answers; });
+        check(plugin->handled == 0 && answers == 1);
+      }
+      return 0;
+    }
   } else {
     Json envelope = {{"__BRIDGE_INVOKE_KEY__", key}, {"cmd", command}, {"callback", 1}, {"error", 2}};
     if (auto body = parse_json(payload)) envelope["payload"] = std::move(*body);

@@ -37,16 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto body = input.ConsumeRemainingBytes<std::uint8_t>();
   request.body = Bytes(body.begin(), body.end());
 
-  // The app screens a request by its head first: only a POST with this run's key is read further.
-  const auto screening = screen_scheme_request(request, [](std::string_view key) { return key == kKey; });
-  if (std::holds_alternative<ReadAndParse>(screening))
-    check(request.method == "POST" && request.headers.find("Bridge-Invoke-Key") == kKey);
-  else if (std::holds_alternative<ScreenedOut>(screening))
-    check(request.method == "POST" && request.headers.find("Bridge-Invoke-Key") != kKey);
-  else
-    check(request.method != "POST");
-
+  // The app screens a request by its head first: only a POST with this run's key is read further,
+  // and a head the parser rejects is answered as the full parse would answer it.
+  const auto screening = screen_scheme_request(request, [](std::string_view key) { return key == kKey; },
+                                               [](const CommandCall&) { return std::optional<CommandAnswer>(); });
   auto outcome = handle_scheme_request(request);
+  const bool keyed_post = request.method == "POST" && request.headers.find("Bridge-Invoke-Key") == kKey;
+  if (std::holds_alternative<ReadAndParse>(screening)) {
+    check(keyed_post);
+  } else if (std::holds_alternative<ScreenedOut>(screening)) {
+    check(request.method == "POST" && !keyed_post);
+  } else if (keyed_post) {
+    const auto* full = std::get_if<SchemeResponse>(&outcome);
+    check(full != nullptr && *full == std::get<SchemeResponse>(screening));
+  } else {
+    check(request.method != "POST");
+  }
+
   if (auto* response = std::get_if<SchemeResponse>(&outcome)) {
     check(response->status == 200 || response->status == 405 || response->status == 500);
     check(response->headers.size() >= 2);
