@@ -35,8 +35,8 @@ struct SchemeRequest {
 struct SchemeResponse {
   bool dropped = false;  // the request fails as if the network had: the page gets no answer at all
   int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+  std::vector<std::pair<std::string, std::string>> headers{};
+  std::vector<std::uint8_t> body{};
 };
 
 // Finishes one scheme request. Call exactly once, on the main thread.

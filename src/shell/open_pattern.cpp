@@ -98,6 +98,14 @@ OpenPattern::OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex
     : text_(std::move(text)), regex_(std::move(regex)), tagged_(tagged) {}
 
 OpenPattern OpenPattern::standard() {
+  OpenPattern pattern(std::string(default_text), nullptr);
+  pattern.standard_ = true;
+  return pattern;
+}
+
+// Compiling the default takes milliseconds and holds its program in memory, so the start leaves it
+// to the first address checked.
+const OpenPattern& OpenPattern::compiled_standard() {
   static const OpenPattern pattern = *compile(std::string(default_text));
   return pattern;
 }
@@ -125,13 +133,19 @@ std::expected<OpenPattern, std::string> OpenPattern::from_setting(const nlohmann
   const auto open = settings.find("open");
   if (open == settings.end() || open->is_null()) return standard();
   if (open->is_boolean()) return open->get<bool>() ? standard() : denying_all();
-  if (open->is_string()) return compile("^" + open->get<std::string>() + "$");
+  if (open->is_string()) {
+    std::string anchored = "^";
+    anchored += open->get_ref<const std::string&>();
+    anchored += '$';
+    return compile(std::move(anchored));
+  }
   return std::unexpected(std::string("invalid shell setting `open`: expected a boolean or a pattern string, found ") +
                          open->type_name());
 }
 
 std::expected<void, std::string> OpenPattern::check(std::string_view address) const {
   // With opening switched off every address is refused; a diagnostic log would say so here.
+  if (standard_) return compiled_standard().check(address);
   // A NUL would cut the address short on its way to a program: what runs must be what matched.
   if (!regex_ || address.find('\0') != std::string_view::npos) return std::unexpected(refusal());
   if (tagged_) {

@@ -36,8 +36,10 @@ class OpenPattern {
 
  private:
   OpenPattern(std::string text, std::shared_ptr<const re2::RE2> regex, bool tagged = false);
+  static const OpenPattern& compiled_standard();
 
   std::string text_;
+  bool standard_ = false;                  // compiled when first used: most runs never open anything
   std::shared_ptr<const re2::RE2> regex_;  // none: nothing may be opened
   bool tagged_ = false;                    // matched against tagged text, for word boundaries
 };

@@ -192,6 +192,9 @@ TEST(FindInPage, CtrlFSearchesStepsThroughMatchesAndEscReturnsToThePage) {
   const int status = run_app({.service_url = service.url()}, [&](AppDriver& app) {
     ASSERT_TRUE(app.wait_loaded(service.url()));
     GtkWidget* root = GTK_WIDGET(app.gtk_window());
+    EXPECT_EQ(find_widget(root, "find-bar"), nullptr);  // built when first asked for
+    app.keys("ctrl+f");
+    ASSERT_TRUE(app.wait_until([&] { return find_widget(root, "find-bar") != nullptr; }, 5s));
     auto* bar = GTK_SEARCH_BAR(find_widget(root, "find-bar"));
     auto* count = GTK_LABEL(find_widget(root, "find-status"));
     ASSERT_TRUE(bar && count);
@@ -201,7 +204,6 @@ TEST(FindInPage, CtrlFSearchesStepsThroughMatchesAndEscReturnsToThePage) {
     };
     const std::string selected = "const s = getSelection(); return [s.toString(), s.anchorNode ? s.anchorNode.parentElement.id : ''];";
 
-    app.keys("ctrl+f");
     ASSERT_TRUE(app.wait_until([&] { return gtk_search_bar_get_search_mode(bar); }, 5s));
     EXPECT_EQ(app.js("return seen;"), "[\"f\"]");  // the page saw the key and left it
     run_command("xdotool type --delay 30 apple");
@@ -223,6 +225,12 @@ TEST(FindInPage, CtrlFSearchesStepsThroughMatchesAndEscReturnsToThePage) {
     app.js("document.getElementById('b').focus(); return true;");
     run_command("xdotool type --delay 30 ok");
     EXPECT_EQ(app.wait_js("return document.getElementById('b').value;", "\"ok\""), "\"ok\"");
+
+    // Asked again, the same bar comes back, its field taking the keys.
+    app.keys("ctrl+f");
+    EXPECT_TRUE(app.wait_until([&] { return gtk_search_bar_get_search_mode(bar); }, 5s));
+    EXPECT_EQ(find_widget(root, "find-bar"), GTK_WIDGET(bar));
+    EXPECT_TRUE(app.wait_until([&] { return gtk_widget_has_focus(find_widget(root, "find-entry")); }, 5s));
   });
   EXPECT_EQ(status, 0);
 }

@@ -23,6 +23,7 @@ FindBar::FindBar(WebKitWebView* web_view)
   bar_ = gtk_search_bar_new();
   gtk_widget_set_name(bar_, "find-bar");
   entry_ = gtk_search_entry_new();
+  gtk_widget_set_name(entry_, "find-entry");
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 28);
   status_ = gtk_label_new("");
   gtk_widget_set_name(status_, "find-status");
@@ -76,7 +77,7 @@ FindBar::~FindBar() {
 
 void FindBar::open() {
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
-  gtk_widget_grab_focus(entry_);  // selects the text left from the last search
+  gtk_widget_grab_focus(entry_);
   search();
 }
 

@@ -57,7 +57,18 @@ struct KeyRouting {
     return TRUE;
   }
 
-  static void find(GtkAppWindow& window) { window.find_bar_->open(); }
+  // The find bar is built the first time it is asked for: most runs never search, and building it
+  // loads icons and widget code the start does not need.
+  static void find(GtkAppWindow& window) {
+    if (!window.find_bar_) {
+      window.find_bar_ = std::make_unique<FindBar>(window.web_view_);
+      GtkWidget* strip = clipped(window.find_bar_->widget());
+      gtk_box_pack_start(GTK_BOX(window.bars_and_page_), strip, FALSE, FALSE, 0);
+      gtk_box_reorder_child(GTK_BOX(window.bars_and_page_), strip, window.has_menu_bar_ ? 1 : 0);
+      gtk_widget_show_all(strip);
+    }
+    window.find_bar_->open();
+  }
 };
 
 // Window-level signals: close requests, destruction, geometry, focus and theme.
@@ -157,7 +168,8 @@ void GtkAppWindow::build(const WindowSpec& spec) {
   // The load starts the engine's processes; the menu and the window are built while they start.
   webkit_web_view_load_uri(web_view_, record.url.value.c_str());
 
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  bars_and_page_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* box = bars_and_page_;
   accelerators_ = gtk_accel_group_new();
   first_accelerators_ = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators_);
@@ -166,9 +178,8 @@ void GtkAppWindow::build(const WindowSpec& spec) {
     menu_bar = clipped(MenuBarBuilder(*this).build(*platform_.menu()));
     gtk_widget_show_all(menu_bar);  // hidden widgets measure nothing
     gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+    has_menu_bar_ = true;
   }
-  find_bar_ = std::make_unique<FindBar>(web_view_);
-  gtk_box_pack_start(GTK_BOX(box), clipped(find_bar_->widget()), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
   const auto find = app::kFindShortcut;
