@@ -131,44 +131,25 @@ void AppWindow::scheme_request(platform::SchemeRequest request, platform::Scheme
   bridge_request(bridge_exchange(std::move(request)), std::move(reply));
 }
 
-namespace {
-
-// Parsing this much JSON takes the UI thread well under a millisecond.
-constexpr std::size_t kBodyParsedOnMainThread = 16 * 1024;
-
-// Parses a screened call and runs it (`run` says where its plug-in runs); the answer is handed to
-// the web view on the main thread, whichever thread gives it.
-void run_bridge_call(Application& app, const bridge::SchemeRequest& exchange, const platform::SchemeReply& reply,
-                     std::uint64_t generation, bridge::Authorizer::Run run) {
-  auto reply_on_main = [&app, reply](bridge::SchemeResponse response) {
-    app.post_to_main([reply, response = std::move(response)]() mutable { reply(to_platform(std::move(response))); });
-  };
-  auto handled = bridge::handle_scheme_request(exchange);
-  if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {
-    reply_on_main(std::move(*response));
-    return;
-  }
-  auto& call = std::get<bridge::CommandCall>(handled);
-  call.page_generation = generation;
-  app.authorizer().handle_call(
-      std::move(call),
-      [reply_on_main](bridge::CommandAnswer answer) { reply_on_main(bridge::scheme_answer(std::move(answer))); }, run);
-}
-
-}  // namespace
-
-// A call that passed answer_from_head(), its body read, so the table lets it run. A small body is
-// parsed here, in microseconds, and a plug-in that runs its command on the main thread answers
-// without a thread hop; a larger body is parsed by the worker that runs the command, so a page
-// never holds the UI thread with a long parse.
+// A call that passed answer_from_head(), its body read. Parsing a page's body is the worker's job;
+// the UI thread only passes it along.
 void AppWindow::bridge_request(bridge::SchemeRequest exchange, platform::SchemeReply reply) {
   const auto generation = app_.events().page_generation(label_);
-  if (exchange.body.size() <= kBodyParsedOnMainThread) {
-    run_bridge_call(app_, exchange, reply, generation, bridge::Authorizer::Run::AsTask);
-    return;
-  }
-  app_.workers().post([&app = app_, exchange = std::move(exchange), reply = std::move(reply), generation] {
-    run_bridge_call(app, exchange, reply, generation, bridge::Authorizer::Run::Here);
+  app_.workers().post([&app = app_, exchange = std::move(exchange), reply = std::move(reply), generation]() mutable {
+    auto reply_on_main = [&app, reply](bridge::SchemeResponse response) {
+      app.post_to_main([reply, response = std::move(response)]() mutable { reply(to_platform(std::move(response))); });
+    };
+    auto handled = bridge::handle_scheme_request(exchange);
+    if (auto* response = std::get_if<bridge::SchemeResponse>(&handled)) {
+      reply_on_main(std::move(*response));
+      return;
+    }
+    auto& call = std::get<bridge::CommandCall>(handled);
+    call.page_generation = generation;
+    app.authorizer().handle_call(
+        std::move(call),
+        [reply_on_main](bridge::CommandAnswer answer) { reply_on_main(bridge::scheme_answer(std::move(answer))); },
+        bridge::Authorizer::Run::Here);
   });
 }
 

@@ -114,7 +114,6 @@ void Authorizer::handle_call(CommandCall call, Responder respond, Run run) {
     return;
   }
   auto& dispatch = std::get<Dispatch>(decision);
-  if (run == Run::AsTask && dispatch.plugin->runs_on_main_thread(dispatch.command)) run = Run::Here;
   call.command = std::move(dispatch.command);
   PluginInvocation invocation{std::move(call), std::move(dispatch.grants), respond};
   auto task = [plugin = std::move(dispatch.plugin), invocation = std::move(invocation),

@@ -32,9 +32,8 @@ class Authorizer {
   // The same comparison, without the report.
   bool key_is_current(std::string_view key) const;
 
-  // Where an allowed call's plug-in runs. The caller is the main thread: on a worker task, unless
-  // the plug-in runs that command on the main thread. Or the caller is already a worker: right
-  // here, since a second hop would only add latency.
+  // Where an allowed call's plug-in runs: on a task of its own (the caller is the UI thread), or
+  // right here (the caller is already a worker, so a second hop would only add latency).
   enum class Run { AsTask, Here };
 
   // Answers through respond, exactly once, unless the invoke key is wrong: then the call is dropped

@@ -37,14 +37,9 @@ class Plugin {
   // (JSON null when there are none). An error stops start-up.
   virtual std::expected<void, std::string> setup(const nlohmann::json& /*settings*/) { return {}; }
 
-  // Runs a command on a worker thread, or on the main thread where runs_on_main_thread() says so.
-  // Returns false when the plug-in has no such command; otherwise the plug-in answers through
-  // invocation.respond exactly once.
+  // Runs a command on a worker thread. Returns false when the plug-in has no such command;
+  // otherwise the plug-in answers through invocation.respond exactly once.
   virtual bool handle(PluginInvocation& /*invocation*/) { return false; }
-  // True for a command that answers at once and whose work belongs to the main thread anyway (page
-  // events, say): called from the main thread it runs there, sparing the call two thread hops.
-  // It must never block.
-  virtual bool runs_on_main_thread(std::string_view /*command*/) const { return false; }
 
   virtual void on_event(AppEvent /*event*/) {}
 

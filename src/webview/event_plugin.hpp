@@ -14,8 +14,6 @@ class EventPlugin final : public bridge::Plugin {
 
   std::string_view name() const override { return "event"; }
   bool handle(bridge::PluginInvocation& invocation) override;
-  // Every command only updates the listener table or queues scripts for the main thread.
-  bool runs_on_main_thread(std::string_view) const override { return true; }
 
  private:
   bridge::CommandAnswer listen(const bridge::CommandCall& call);

@@ -31,12 +31,7 @@ class FakePlugin : public bridge::Plugin {
     return true;
   }
 
-  bool runs_on_main_thread(std::string_view command) const override {
-    return std::ranges::find(on_main_thread, command) != on_main_thread.end();
-  }
-
   std::vector<bridge::PluginInvocation> received;
-  std::vector<std::string> on_main_thread;
 
  private:
   std::string name_;
@@ -189,13 +184,6 @@ TEST_F(AuthorizerTest, PluginRunsAsATaskNotInline) {
   answers.clear();
   queued.clear();
   authorizer.handle_call(call("plugin:app|version", kLocalPage), record, Authorizer::Run::Here);
-  EXPECT_TRUE(queued.empty());
-  EXPECT_EQ(answers, std::vector<std::string>{ran("app ran version")});
-
-  // A command its plug-in keeps on the main thread runs where the main thread called it.
-  answers.clear();
-  plugin("app").on_main_thread = {"version"};
-  authorizer.handle_call(call("plugin:app|version", kLocalPage), record);
   EXPECT_TRUE(queued.empty());
   EXPECT_EQ(answers, std::vector<std::string>{ran("app ran version")});
 }
