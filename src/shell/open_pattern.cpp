@@ -144,8 +144,8 @@ std::expected<OpenPattern, std::string> OpenPattern::from_setting(const nlohmann
 }
 
 std::expected<void, std::string> OpenPattern::check(std::string_view address) const {
-  // With opening switched off every address is refused; a diagnostic log would say so here.
   if (standard_) return compiled_standard().check(address);
+  // With opening switched off every address is refused; a diagnostic log would say so here.
   // A NUL would cut the address short on its way to a program: what runs must be what matched.
   if (!regex_ || address.find('\0') != std::string_view::npos) return std::unexpected(refusal());
   if (tagged_) {
