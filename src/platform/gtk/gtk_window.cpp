@@ -62,9 +62,14 @@ struct KeyRouting {
   static void find(GtkAppWindow& window) {
     if (!window.find_bar_) {
       window.find_bar_ = std::make_unique<FindBar>(window.web_view_);
+      // It goes right above the page, below the menu bar if there is one.
+      auto* bars_and_page = GTK_BOX(gtk_widget_get_parent(GTK_WIDGET(window.web_view_)));
+      int page_position = 0;
+      gtk_container_child_get(GTK_CONTAINER(bars_and_page), GTK_WIDGET(window.web_view_), "position", &page_position,
+                              nullptr);
       GtkWidget* strip = clipped(window.find_bar_->widget());
-      gtk_box_pack_start(GTK_BOX(window.bars_and_page_), strip, FALSE, FALSE, 0);
-      gtk_box_reorder_child(GTK_BOX(window.bars_and_page_), strip, window.has_menu_bar_ ? 1 : 0);
+      gtk_box_pack_start(bars_and_page, strip, FALSE, FALSE, 0);
+      gtk_box_reorder_child(bars_and_page, strip, page_position);
       gtk_widget_show_all(strip);
     }
     window.find_bar_->open();
@@ -168,8 +173,7 @@ void GtkAppWindow::build(const WindowSpec& spec) {
   // The load starts the engine's processes; the menu and the window are built while they start.
   webkit_web_view_load_uri(web_view_, record.url.value.c_str());
 
-  bars_and_page_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* box = bars_and_page_;
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   accelerators_ = gtk_accel_group_new();
   first_accelerators_ = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators_);
@@ -178,7 +182,6 @@ void GtkAppWindow::build(const WindowSpec& spec) {
     menu_bar = clipped(MenuBarBuilder(*this).build(*platform_.menu()));
     gtk_widget_show_all(menu_bar);  // hidden widgets measure nothing
     gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
-    has_menu_bar_ = true;
   }
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);

@@ -50,8 +50,6 @@ class GtkAppWindow : public PlatformWindow {
   // Shortcuts that act only when the page left the key alone, and those that act before it (Quit).
   GtkAccelGroup* accelerators_ = nullptr;
   GtkAccelGroup* first_accelerators_ = nullptr;
-  GtkWidget* bars_and_page_ = nullptr;  // the menu bar, the find bar once built, the web view
-  bool has_menu_bar_ = false;
   std::unique_ptr<FindBar> find_bar_;  // built on first use
   bool destroyed_ = false;
   int width_ = -1, height_ = -1, x_ = G_MININT, y_ = G_MININT;
