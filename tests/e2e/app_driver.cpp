@@ -124,6 +124,16 @@ std::string command_output(const std::string& command, int& status) {
   return out;
 }
 
+GtkWidget* find_menu_bar(GtkWidget* root) {
+  if (GTK_IS_MENU_BAR(root)) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  for (GList* node = children; node && !found; node = node->next) found = find_menu_bar(GTK_WIDGET(node->data));
+  g_list_free(children);
+  return found;
+}
+
 GtkWidget* find_widget(GtkWidget* root, const std::string& name) {
   if (name == gtk_widget_get_name(root)) return root;
   if (GTK_IS_MENU_ITEM(root))

@@ -65,5 +65,7 @@ unsigned long x_window_of(GtkWidget* toplevel);
 
 // The widget named `name` (gtk_widget_set_name) inside `root`, or nullptr.
 GtkWidget* find_widget(GtkWidget* root, const std::string& name);
+// The window's menu bar, or null.
+GtkWidget* find_menu_bar(GtkWidget* root);
 
 }  // namespace morvane::e2e

@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -141,16 +140,7 @@ std::string page_scheme(AppDriver& app) {
 }
 
 std::string menu_bar_scheme(AppDriver& app) {
-  std::function<GtkWidget*(GtkWidget*)> find_bar = [&](GtkWidget* widget) -> GtkWidget* {
-    if (GTK_IS_MENU_BAR(widget)) return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* node = children; node && !found; node = node->next) found = find_bar(GTK_WIDGET(node->data));
-    g_list_free(children);
-    return found;
-  };
-  GtkWidget* bar = find_bar(GTK_WIDGET(app.gtk_window()));
+  GtkWidget* bar = find_menu_bar(GTK_WIDGET(app.gtk_window()));
   if (!bar) return "no menu bar";
   GtkStyleContext* style = gtk_widget_get_style_context(bar);
   GdkRGBA text{};

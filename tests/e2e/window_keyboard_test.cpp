@@ -205,6 +205,21 @@ TEST(FindInPage, CtrlFSearchesStepsThroughMatchesAndEscReturnsToThePage) {
     const std::string selected = "const s = getSelection(); return [s.toString(), s.anchorNode ? s.anchorNode.parentElement.id : ''];";
 
     ASSERT_TRUE(app.wait_until([&] { return gtk_search_bar_get_search_mode(bar); }, 5s));
+    // It shows between the menu bar (at the window's top) and the page.
+    const auto top_in_window = [&](GtkWidget* widget) {
+      int x = 0, y = -1;
+      gtk_widget_translate_coordinates(widget, root, 0, 0, &x, &y);
+      return y;
+    };
+    GtkWidget* entry = find_widget(root, "find-entry");
+    GtkWidget* menu_bar = find_menu_bar(root);
+    ASSERT_TRUE(menu_bar);
+    EXPECT_TRUE(app.wait_until([&] {
+      const int entry_top = top_in_window(entry);
+      return entry_top >= top_in_window(menu_bar) + gtk_widget_get_allocated_height(menu_bar) &&
+             gtk_widget_get_mapped(entry) &&
+             top_in_window(GTK_WIDGET(app.web_view())) >= entry_top + gtk_widget_get_allocated_height(entry);
+    }, 5s));
     EXPECT_EQ(app.js("return seen;"), "[\"f\"]");  // the page saw the key and left it
     run_command("xdotool type --delay 30 apple");
     EXPECT_EQ(status_text("3 matches"), "3 matches");
